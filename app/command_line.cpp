@@ -1,0 +1,64 @@
+// The command-line scanner.
+#include "app/command_line.h"
+
+#include <algorithm>
+
+#include "platform/text.h"
+
+namespace vorunda {
+namespace {
+
+bool isSwitchPrefix(char c) { return c == '-' || c == '\\'; }
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+uint16_t languageOf(const std::string& tag) {
+  if (tag == "de-de") return 0x0407;
+  if (tag == "fr-fr") return 0x040C;
+  if (tag == "en-us") return 0x0409;
+  return 0;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(std::string_view line) {
+  CommandLine result;
+  const size_t n = line.size();
+  size_t i = 0;
+  while (i < n) {
+    if (!isSwitchPrefix(line[i])) {
+      ++i;
+      continue;
+    }
+    const size_t next = i + 1;
+    const bool letterL = next < n && (line[next] == 'l' || line[next] == 'L');
+    const bool letterU = next < n && (line[next] == 'u' || line[next] == 'U');
+    const bool valueFollows = next + 2 < n && line[next + 1] == '=';
+
+    if (letterL && valueFollows) {
+      // Language: only the first five characters count.
+      size_t start = next + 2;
+      size_t count = std::min<size_t>(5, n - start);
+      std::string tag;
+      for (size_t k = 0; k < count; ++k) tag.push_back(asciiLower(line[start + k]));
+      if (uint16_t id = languageOf(tag)) result.langId = id;
+      i = start + count;
+      continue;
+    }
+    if (letterU && next + 1 < n && line[next + 1] == '=') {
+      // Update server: the value runs to the next blank and is consumed whole, so a
+      // backslash or dash inside it starts no switch.
+      size_t start = next + 2;
+      size_t end = start;
+      while (end < n && !isBlank(line[end])) ++end;
+      if (end > start) result.serverOverride.assign(line.substr(start, end - start));
+      i = end;
+      continue;
+    }
+    size_t examined = letterL ? next + 1 : next;
+    if (examined < n && (line[examined] == 'd' || line[examined] == 'D')) result.debugDump = true;
+    i = examined + 1;
+  }
+  return result;
+}
+
+}  // namespace vorunda

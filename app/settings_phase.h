@@ -1,0 +1,19 @@
+// The settings phase: the first thing the program does, before any window or thread.
+#pragma once
+
+#include <string_view>
+
+#include "app/app_settings.h"
+#include "platform/system_info.h"
+
+namespace vorunda {
+
+// Fills the version, Windows version, language and locale tag of `settings` from the
+// system, then applies the command line (language, debug dump, update server). The
+// locale tag always comes from the user's default language, before any override.
+void runSettingsPhase(AppSettings& settings, SystemInfo& system, std::string_view commandLine);
+
+// "%d.%d.%d.%d" of a fixed file-version block.
+std::u16string formatFileVersion(uint32_t mostSignificant, uint32_t leastSignificant);
+
+}  // namespace vorunda

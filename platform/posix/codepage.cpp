@@ -1,0 +1,8 @@
+// Outside Windows the system ANSI code page is taken to be Windows-1252.
+#include "platform/text.h"
+
+namespace vorunda {
+
+std::u16string ansiToUtf16(std::string_view text) { return windows1252ToUtf16(text); }
+
+}  // namespace vorunda

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs from Debian's packages whatever the build and the tests need and this machine
+# lacks. Quiet and quick when everything is present; says clearly what failed otherwise.
+set -u
+
+packages=(
+  cmake make g++ clang libclang-rt-14-dev
+  googletest libgtest-dev libbenchmark-dev zlib1g-dev libssl-dev
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+  binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 libz-mingw-w64-dev
+  wine64 xvfb xdotool imagemagick fonts-wine
+  libcpp-httplib-dev libsqlite3-dev sqlite3 chromium
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$p" 2>/dev/null)
+  [ "${status:0:2}" = "ii" ] || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "install-deps: installing ${missing[*]}"
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+if ! $sudo apt-get update -qq >/tmp/vorunda-apt.log 2>&1 ||
+   ! $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >>/tmp/vorunda-apt.log 2>&1; then
+  echo "install-deps: could not install ${missing[*]} from Debian's packages; see /tmp/vorunda-apt.log" >&2
+  tail -n 5 /tmp/vorunda-apt.log >&2
+  exit 1
+fi

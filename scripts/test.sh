@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Runs every test of the project: native unit tests, the same under ASan/UBSan with the
+# fuzz targets replaying their corpora, the Windows tests under Wine, and the 32-bit
+# Windows build (compiled and linked; this kernel cannot run it).
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash scripts/install-deps.sh || exit 1
+
+passed=0
+failed=0
+status=0
+run_ctest() {
+  local dir=$1
+  local log
+  log=$(mktemp)
+  (cd "build/$dir" && ctest -j"$(nproc)" --timeout 900 --output-on-failure) 2>&1 | tee "$log" | tail -n 25
+  local line
+  line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
+  if [ -z "$line" ]; then
+    echo "test: ctest in build/$dir did not finish" >&2
+    failed=$((failed + 1))
+    status=1
+  else
+    local bad total
+    bad=$(sed -E 's/.*tests passed, ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$line")
+    total=$(sed -E 's/.*tests passed, ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$line")
+    passed=$((passed + total - bad))
+    failed=$((failed + bad))
+    [ "$bad" -eq 0 ] || status=1
+  fi
+  rm -f "$log"
+}
+
+for kind in native sanitize win64; do
+  echo "== build $kind"
+  if ! bash scripts/build.sh "$kind"; then
+    echo "test: the $kind build failed" >&2
+    failed=$((failed + 1))
+    status=1
+    continue
+  fi
+  echo "== test $kind"
+  run_ctest "$kind"
+done
+
+echo "== build win32 (compile and link only)"
+if ! bash scripts/build.sh win32; then
+  echo "test: the win32 build failed" >&2
+  failed=$((failed + 1))
+  status=1
+fi
+
+echo "$passed passed, $failed failed"
+exit $status

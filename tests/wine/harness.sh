@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The Wine side of the test harness. Every call names the harness state folder (under the
+# build folder): it holds the 64-bit Wine prefix, created once and reused, and the number
+# of the virtual display while one runs.
+#
+#   harness.sh STATE start          create the prefix if needed, start a persistent wineserver
+#   harness.sh STATE stop           stop the wineserver (and with it every Wine process)
+#   harness.sh STATE display-start  start Xvfb on a free display number
+#   harness.sh STATE display-stop   stop that Xvfb
+#   harness.sh STATE run PROGRAM... run a Windows program in the prefix (the ctest emulator)
+set -u
+state=$1
+action=$2
+shift 2
+
+WINE=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver
+export WINEPREFIX="$state/prefix"
+export WINEARCH=win64
+export WINEDEBUG=-all
+# No Gecko or Mono downloads: the tests need neither, and there is no network for them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+use_display() {
+  if [ -f "$state/display" ]; then
+    export DISPLAY=":$(cat "$state/display")"
+  else
+    unset DISPLAY
+  fi
+}
+
+case "$action" in
+  start)
+    mkdir -p "$state"
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      (unset DISPLAY; "$WINE" wineboot --init >/dev/null 2>&1)
+      "$WINESERVER" -w
+      if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        echo "harness: could not create the Wine prefix $WINEPREFIX" >&2
+        exit 1
+      fi
+    fi
+    # A persistent server: each test process then starts in a fraction of a second. The
+    # prefix's services are started here too, with no output: started later by a test,
+    # they would inherit its output pipe and keep ctest waiting for the pipe to close.
+    "$WINESERVER" -p </dev/null >/dev/null 2>&1
+    (unset DISPLAY; "$WINE" wineboot </dev/null >/dev/null 2>&1)
+    exit 0
+    ;;
+  stop)
+    "$WINESERVER" -k >/dev/null 2>&1
+    exit 0
+    ;;
+  display-start)
+    mkdir -p "$state"
+    for n in $(seq 91 140); do
+      [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+      setsid Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+      echo $! >"$state/xvfb.pid"
+      for _ in $(seq 1 100); do
+        [ -e "/tmp/.X11-unix/X$n" ] && { echo "$n" >"$state/display"; exit 0; }
+        sleep 0.05
+      done
+      kill "$(cat "$state/xvfb.pid")" 2>/dev/null
+    done
+    echo "harness: no virtual display could be started" >&2
+    exit 1
+    ;;
+  display-stop)
+    [ -f "$state/xvfb.pid" ] && kill "$(cat "$state/xvfb.pid")" 2>/dev/null
+    rm -f "$state/display" "$state/xvfb.pid"
+    exit 0
+    ;;
+  run)
+    use_display
+    exec "$WINE" "$@"
+    ;;
+  *)
+    echo "harness: unknown action $action" >&2
+    exit 2
+    ;;
+esac
