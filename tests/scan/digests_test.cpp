@@ -27,11 +27,11 @@ std::string md5Text(const std::string& message) {
   return toUtf8(text);
 }
 
-std::string sha1Text(const std::string& message) {
+std::string sha1Text(const std::string& message, Sha1CompressFunction compress) {
   Sha1Digest context;
   uint8_t binary[20];
   char16_t text[41];
-  context.initialise();
+  context.initialise(compress);
   if (!message.empty()) context.update(bytesOf(message), message.size());
   context.final(binary, text);
   return toUtf8(text);
@@ -42,6 +42,18 @@ std::vector<uint8_t> randomBytes(size_t length, uint32_t seed) {
   std::vector<uint8_t> bytes(length);
   for (auto& b : bytes) b = uint8_t(generator());
   return bytes;
+}
+
+// The SHA-1 compressions this processor can run, each through the whole digest.
+struct Sha1Path {
+  const char* name;
+  Sha1CompressFunction compress;
+};
+
+std::vector<Sha1Path> sha1Paths() {
+  std::vector<Sha1Path> paths = {{"portable", sha1CompressPortable}};
+  if (sha1ShaExtensionsAvailable()) paths.push_back({"SHA extensions", sha1CompressShaExtensions});
+  return paths;
 }
 
 struct Vector {
@@ -80,10 +92,20 @@ TEST(Sha1Digest, PublishedVectors) {
       {"The quick brown fox jumps over the lazy dog", "2fd4e1c67a2d28fced849ee1bb76e7391b93eb12"},
       {std::string(1000000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
   };
-  for (const auto& v : vectors) {
-    SCOPED_TRACE(v.message.substr(0, 80));
-    EXPECT_EQ(sha1Text(v.message), v.expected);
+  for (const Sha1Path& path : sha1Paths()) {
+    for (const auto& v : vectors) {
+      SCOPED_TRACE(std::string(path.name) + ": " + v.message.substr(0, 80));
+      EXPECT_EQ(sha1Text(v.message, path.compress), v.expected);
+    }
   }
+  // The context's own choice.
+  Sha1Digest context;
+  uint8_t binary[20];
+  char16_t text[41];
+  context.initialise();
+  context.update(bytesOf("abc"), 3);
+  context.final(binary, text);
+  EXPECT_EQ(toUtf8(text), "a9993e364706816aba3e25717850c26c9cd0d89d");
 }
 
 // The binary digest and the text agree, and the text is terminated right after 32 or 40
