@@ -202,6 +202,8 @@ TEST(Digests, PiecesGiveTheDigestOfTheWhole) {
       piece = std::min(piece, input.size() - offset);
       md5.update(input.data() + offset, piece);
       sha1.update(input.data() + offset, piece);
+      md5.update(nullptr, 0);  // an empty update changes nothing, even mid-block
+      sha1.update(nullptr, 0);
       offset += piece;
     }
     md5.final(binaryMd5, md5Text);
