@@ -17,3 +17,16 @@ vorunda_add_fuzzer(trace_record_fuzzer
   SOURCES trace_record_fuzzer.cpp
   LIBS vorunda_scan
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/trace_record)
+
+# The shipped container: natively the committed file; for Windows the resource of the
+# built program, checked against the clean registry and file system of the test prefix.
+vorunda_add_test(traces_shipped_test
+  SOURCES traces_shipped_test.cpp
+  LIBS vorunda_scan)
+if(WIN32)
+  add_dependencies(traces_shipped_test Vorunda)
+  target_compile_definitions(traces_shipped_test PRIVATE VORUNDA_EXE="$<TARGET_FILE:Vorunda>")
+else()
+  target_compile_definitions(traces_shipped_test PRIVATE
+    VORUNDA_TRACES_BIN="${CMAKE_SOURCE_DIR}/data/traces.bin")
+endif()
