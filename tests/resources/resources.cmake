@@ -1,6 +1,11 @@
 # The INI reader, the language strings, the skin configuration and the shipped data.
-vorunda_add_test(resources_test
+vorunda_add_test(resources_test NATIVE_ONLY
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/resource_ini_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ui_strings_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/skin_config_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/data_files_test.cpp
   LIBS vorunda_resources)
-target_compile_definitions(resources_test PRIVATE VORUNDA_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
+if(TARGET resources_test)
+  target_compile_definitions(resources_test PRIVATE VORUNDA_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
+endif()
