@@ -5,7 +5,13 @@ vorunda_add_test(resources_test NATIVE_ONLY
     ${CMAKE_CURRENT_LIST_DIR}/ui_strings_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/skin_config_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/data_files_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/data_folder_resources_test.cpp
   LIBS vorunda_resources)
 if(TARGET resources_test)
   target_compile_definitions(resources_test PRIVATE VORUNDA_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
 endif()
+
+vorunda_add_fuzzer(resource_ini_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/resource_ini_fuzz.cpp
+  LIBS vorunda_resources
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/resource_ini)
