@@ -1,6 +1,7 @@
 // Fuzz target: every lookup of the INI reader over arbitrary UTF-16LE text, with the
 // contracts of each lookup checked on the way.
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -28,9 +29,8 @@ void lookUp(const std::u16string& text, std::u16string_view section, std::u16str
   const size_t length = readValue(text, section, key, value);
   check(length == 0 ? (value == u"untouched" || value.empty()) : value.size() == length);
   // The fixed reading is the start of the whole value, and both find the same key.
-  check((fixedLength == 0) == (length == 0));
-  check(value.compare(0, fixedLength, fixed, 0, fixedLength) == 0 || fixedLength == 0);
-  check(length < fixedLength + 1 || fixedLength == kMaxFixedValue || fixedLength == length);
+  check(fixedLength == std::min(length, kMaxFixedValue));
+  check(fixedLength == 0 || value.compare(0, fixedLength, fixed) == 0);
 
   int32_t number = 7;
   readGuiInteger(text, key, number);
