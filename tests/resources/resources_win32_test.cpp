@@ -1,7 +1,6 @@
 // Under Windows: the strings and the skin loaded from the program's own embedded
 // resources are the same as loaded from the files in data/, for several languages.
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include "platform/data_folder_resources.h"
 #include "platform/date_time_format.h"
