@@ -9,7 +9,6 @@
 
 #include "platform/processes.h"
 #include "platform/volumes.h"
-#include "scan/file_signatures.h"
 #include "scan/volume_map.h"
 
 namespace vorunda {
@@ -49,9 +48,6 @@ class ProcessInventory {
   // The unique module paths, lower-cased, each at most 259 units.
   const std::vector<std::u16string>& modulePaths() const { return modulePaths_; }
   const VolumeMap& volumeMap() const { return volumeMap_; }
-
-  // The signatures of the files of modulePaths (built by the scan after the inventory).
-  SignatureList signatureList;
 
  private:
   void enumerateProcessIds();
