@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "platform/wow64.h"
 #include "scan/detection_list.h"
 #include "scan/trace_checks.h"
+#include "scan/trace_container.h"
+#include "scan/trace_database.h"
 #include "scan/location_token_table.h"
 #include "scan/trace_record.h"
 
@@ -127,8 +130,16 @@ TEST_F(PlantedTraces, AreFoundAndNothingElse) {
       "7|Planted.BadHive|HKLM|\\Software\\VorundaPlanted\\Machine|",
       "7|planted.value|HKEY_CURRENT_USER|Software\\VorundaPlanted\\Options|",
   };
-  std::vector<TraceRecord> records;
-  for (const char* line : lines) records.emplace_back(fromUtf8(line));
+  // The database as the scan loads it: a container made by the container builder, its
+  // token table read from this machine.
+  std::string joined;
+  for (const char* line : lines) joined += std::string(line) + "\r\n";
+  const uint32_t count = uint32_t(std::size(lines));
+  std::vector<uint8_t> container = buildTraceContainer(joined, count);
+  TraceDatabase database;
+  ASSERT_EQ(database.load(container.data(), container.size(), systemRegistry(),
+                          systemEnvironment()),
+            count);
 
   // A 64-bit process has a single registry view.
   ASSERT_EQ(sizeof(void*), 8u);
@@ -146,11 +157,11 @@ TEST_F(PlantedTraces, AreFoundAndNothingElse) {
   ASSERT_NE(written, INVALID_HANDLE_VALUE);
 
   ScanProgress progress;
-  progress.counters.tracesTotal = uint32_t(records.size());
+  progress.counters.tracesTotal = uint32_t(database.recordCount());
   DetectionList detections(progress);
   std::ostringstream diagnostics;
   TraceCheckSystem system{systemRegistry(), systemFileProbe(), processIsWow64(), diagnostics};
-  runTraceChecks(records, tokens, system, progress, detections);
+  runTraceChecks(database, system, progress, detections);
   CloseHandle(locked);
   CloseHandle(written);
 
