@@ -104,7 +104,7 @@ int build(const std::string& recordsPath, const std::string& containerPath) {
   out.write(reinterpret_cast<const char*>(container.data()), std::streamsize(container.size()));
   out.close();
   if (!out) return fail(containerPath, "write error");
-  std::cout << "wrote " << containerPath << ": " << count << " records, " << container.size()
+  std::cout << "wrote " << containerPath << ": " << count << (count == 1 ? " record, " : " records, ") << container.size()
             << " bytes\n";
   return 0;
 }
