@@ -34,9 +34,11 @@ constexpr size_t kSectionEntrySize = 40;
 constexpr size_t kRawSizeField = 16;
 constexpr size_t kRawPointerField = 20;
 
-// Digest contexts hash in slices of this size, whole file through MD5 and SHA-1 slice by
-// slice, so that each slice is still in the cache when the second digest reads it.
-constexpr size_t kSlice = 32 * 1024;
+// The whole file goes through MD5 and SHA-1 together, one 64-byte block to each in turn:
+// MD5's rounds are a chain of dependent scalar steps, SHA-1's run on other execution units
+// where the processor has SHA extensions, so the processor overlaps the two. Measured in
+// the signature benchmark against larger slices (32 KiB).
+constexpr size_t kSlice = 64;
 
 std::u16string md5Text(Md5Digest& md5) {
   uint8_t binary[16];

@@ -20,3 +20,11 @@ if(WIN32 AND VORUNDA_TESTS)
   add_dependencies(signatures_win32_test vorunda-sig)
   target_compile_definitions(signatures_win32_test PRIVATE VORUNDA_SIG_TOOL="$<TARGET_FILE:vorunda-sig>")
 endif()
+
+# The signature pass against OpenSSL over real PE files (not part of the test run).
+if(VORUNDA_BENCHMARKS AND NOT WIN32)
+  find_package(benchmark REQUIRED)
+  add_executable(signatures_benchmark ${CMAKE_CURRENT_LIST_DIR}/signatures_benchmark.cpp)
+  target_link_libraries(signatures_benchmark PRIVATE vorunda_scan OpenSSL::Crypto benchmark::benchmark)
+  target_include_directories(signatures_benchmark PRIVATE ${CMAKE_SOURCE_DIR})
+endif()
