@@ -74,7 +74,7 @@ TEST(FirstSectionRegion, FollowsTheHeadersAndNeverLeavesTheBuffer) {
       {"optional_header_too_short", variant([](PeFixture& f) { f.optionalHeaderSize = 20; }), RegionStatus::Malformed, 0, 0},
       {"optional_header_21", variant([](PeFixture& f) { f.optionalHeaderSize = 21; }), RegionStatus::Found, 0x200, 0x100},
       {"no_sections", variant([](PeFixture& f) { f.sections.clear(); }), RegionStatus::NoRawData, 0, 0},
-      {"ffff_sections_table_past_end", variant([](PeFixture& f) { f.sectionCountField = 0xFFFE; }), RegionStatus::Truncated, 0, 0},
+      {"ffff_sections_table_past_end", variant([](PeFixture& f) { f.sectionCountField = 0xFFFF; }), RegionStatus::Truncated, 0, 0},
       {"table_ends_at_file_end", withSize(pe32.bytes(), 0x1A0), RegionStatus::Truncated, 0, 0},
       {"table_ends_before_file_end", withSize(pe32.bytes(), 0x1A1), RegionStatus::NoRawData, 0, 0},
       {"entry_point_zero", variant([](PeFixture& f) { f.entryPoint = 0; }), RegionStatus::NoEntryPoint, 0, 0},
