@@ -73,28 +73,48 @@ void Md5Digest::initialise() {
   fill_ = 0;
 }
 
-void Md5Digest::compressBlock() {
-  uint32_t v[4] = {state_[0], state_[1], state_[2], state_[3]};
-  md5Steps(v, block_, constant_, rotation_, std::make_index_sequence<64>());
-  state_[0] += v[0];
-  state_[1] += v[1];
-  state_[2] += v[2];
-  state_[3] += v[3];
+void Md5Digest::compress(const uint8_t* blocks, size_t blockCount) {
+  uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
+  for (size_t n = 0; n < blockCount; ++n, blocks += 64) {
+    uint32_t v[4] = {a, b, c, d};
+    md5Steps(v, blocks, constant_, rotation_, std::make_index_sequence<64>());
+    // After 64 steps (a multiple of 4) every word plays its first role again.
+    a += v[0];
+    b += v[1];
+    c += v[2];
+    d += v[3];
+  }
+  state_[0] = a;
+  state_[1] = b;
+  state_[2] = c;
+  state_[3] = d;
 }
 
 void Md5Digest::update(const uint8_t* bytes, size_t length) {
-  while (length > 0) {
+  // Bytes left over from an earlier update complete the waiting block first.
+  if (fill_ != 0) {
     size_t take = 64u - fill_;
     if (take > length) take = length;
     std::memcpy(block_ + fill_, bytes, take);
     fill_ = uint8_t(fill_ + take);
     bytes += take;
     length -= take;
-    if (fill_ == 64) {
-      compressBlock();
-      byteCount_ += 64;
-      fill_ = 0;
-    }
+    if (fill_ < 64) return;
+    compress(block_, 1);
+    byteCount_ += 64;
+    fill_ = 0;
+  }
+  // Whole blocks are compressed where they lie; only the rest waits in the block buffer.
+  const size_t wholeBlocks = length / 64;
+  if (wholeBlocks != 0) {
+    compress(bytes, wholeBlocks);
+    byteCount_ += uint32_t(wholeBlocks * 64);  // modulo 2^32
+    bytes += wholeBlocks * 64;
+    length -= wholeBlocks * 64;
+  }
+  if (length != 0) {
+    std::memcpy(block_, bytes, length);
+    fill_ = uint8_t(length);
   }
 }
 
@@ -104,13 +124,13 @@ void Md5Digest::final(uint8_t binary[16], char16_t text[33]) {
   block_[fill_++] = 0x80;
   if (fill_ > 56) {
     std::memset(block_ + fill_, 0, 64u - fill_);
-    compressBlock();
+    compress(block_, 1);
     fill_ = 0;
   }
   std::memset(block_ + fill_, 0, 56u - fill_);
   writeLittleEndian32(block_ + 56, bitCount);
   writeLittleEndian32(block_ + 60, 0);
-  compressBlock();
+  compress(block_, 1);
   fill_ = 0;
   for (unsigned i = 0; i < 4; ++i) writeLittleEndian32(binary + 4 * i, state_[i]);
   hexDigest(binary, 16, text);

@@ -26,7 +26,8 @@ class Md5Digest {
   void final(uint8_t binary[16], char16_t text[33]);
 
  private:
-  void compressBlock();
+  // Compresses blockCount whole 64-byte blocks into the chaining value.
+  void compress(const uint8_t* blocks, size_t blockCount);
 
   uint32_t byteCount_ = 0;  // wraps at 2^32
   uint32_t state_[4] = {};

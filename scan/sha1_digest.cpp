@@ -77,7 +77,11 @@ void sha1CompressPortable(uint32_t state[5], const uint8_t* blocks, size_t block
 
 void Sha1Digest::initialise() {
   static const Sha1CompressFunction chosen = chooseCompress();
-  compress_ = chosen;
+  initialise(chosen);
+}
+
+void Sha1Digest::initialise(Sha1CompressFunction compress) {
+  compress_ = compress;
   state_[0] = 0x67452301;
   state_[1] = 0xefcdab89;
   state_[2] = 0x98badcfe;
@@ -89,18 +93,31 @@ void Sha1Digest::initialise() {
 }
 
 void Sha1Digest::update(const uint8_t* bytes, size_t length) {
-  while (length > 0) {
+  // Bytes left over from an earlier update complete the waiting block first.
+  if (fill_ != 0) {
     size_t take = 64u - fill_;
     if (take > length) take = length;
     std::memcpy(block_ + fill_, bytes, take);
     fill_ = uint8_t(fill_ + take);
     bytes += take;
     length -= take;
-    if (fill_ == 64) {
-      compress_(state_, block_, 1);
-      byteCount_ += 64;
-      fill_ = 0;
-    }
+    if (fill_ < 64) return;
+    compress_(state_, block_, 1);
+    byteCount_ += 64;
+    fill_ = 0;
+  }
+  // Whole blocks are compressed where they lie, in one call, so the chaining value stays
+  // in registers from block to block; only the rest waits in the block buffer.
+  const size_t wholeBlocks = length / 64;
+  if (wholeBlocks != 0) {
+    compress_(state_, bytes, wholeBlocks);
+    byteCount_ += uint32_t(wholeBlocks * 64);  // modulo 2^32
+    bytes += wholeBlocks * 64;
+    length -= wholeBlocks * 64;
+  }
+  if (length != 0) {
+    std::memcpy(block_, bytes, length);
+    fill_ = uint8_t(length);
   }
 }
 

@@ -22,6 +22,10 @@ class Sha1Digest {
   // once per process).
   void initialise();
 
+  // The same with a given compression instead of the fastest one; tests and benchmarks
+  // use it to run the whole digest through each path.
+  void initialise(Sha1CompressFunction compress);
+
   // Consumes length bytes. A length of 0 does nothing.
   void update(const uint8_t* bytes, size_t length);
 

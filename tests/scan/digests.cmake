@@ -10,3 +10,11 @@ if(NOT WIN32)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/digests_openssl_test.cpp
     LIBS vorunda_scan OpenSSL::Crypto)
 endif()
+
+if(VORUNDA_BENCHMARKS AND NOT WIN32)
+  find_package(benchmark REQUIRED)
+  find_package(OpenSSL REQUIRED)
+  add_executable(digests_benchmark ${CMAKE_CURRENT_LIST_DIR}/digests_benchmark.cpp)
+  target_link_libraries(digests_benchmark PRIVATE vorunda_scan OpenSSL::Crypto benchmark::benchmark)
+  target_include_directories(digests_benchmark PRIVATE ${CMAKE_SOURCE_DIR})
+endif()
