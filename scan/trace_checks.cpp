@@ -5,6 +5,7 @@
 #include <string>
 
 #include "scan/location_token_table.h"
+#include "scan/trace_database.h"
 #include "scan/trace_record.h"
 
 namespace vorunda {
@@ -63,27 +64,44 @@ void checkRegistryTrace(const TraceRecord& record, size_t index, const TraceChec
     detections.addTraceHit(traceName(record), RiskLevel::Medium, display);
 }
 
+// One record: a file or registry trace is tested, anything else skipped.
+void checkRecord(const TraceRecord& record, size_t index, const LocationTokenTable& tokens,
+                 const TraceCheckSystem& system, ScanProgress& progress,
+                 DetectionList& detections) {
+  switch (traceKind(record)) {
+    case kFileTraceKind:
+      checkFileTrace(record, tokens, system, progress, detections);
+      break;
+    case kRegistryTraceKind:
+      checkRegistryTrace(record, index, system, progress, detections);
+      break;
+    default:
+      break;
+  }
+}
+
+// Skipped records leave tracesScanned below tracesTotal; the phase still ends at 30.
+void endTracePhase(ScanProgress& progress) {
+  progress.counters.progressPercent.store(30, std::memory_order_release);
+  progress.notify(kIndicatorView);
+}
+
 }  // namespace
+
+void runTraceChecks(const TraceDatabase& database, const TraceCheckSystem& system,
+                    ScanProgress& progress, DetectionList& detections) {
+  const size_t count = database.recordCount();
+  for (size_t i = 0; i < count; ++i)
+    checkRecord(database.record(i), i, database.tokens(), system, progress, detections);
+  endTracePhase(progress);
+}
 
 void runTraceChecks(const std::vector<TraceRecord>& records, const LocationTokenTable& tokens,
                     const TraceCheckSystem& system, ScanProgress& progress,
                     DetectionList& detections) {
-  for (size_t i = 0; i < records.size(); ++i) {
-    const TraceRecord& record = records[i];
-    switch (traceKind(record)) {
-      case kFileTraceKind:
-        checkFileTrace(record, tokens, system, progress, detections);
-        break;
-      case kRegistryTraceKind:
-        checkRegistryTrace(record, i, system, progress, detections);
-        break;
-      default:
-        break;
-    }
-  }
-  // Skipped records leave tracesScanned below tracesTotal; the phase still ends at 30.
-  progress.counters.progressPercent.store(30, std::memory_order_release);
-  progress.notify(kIndicatorView);
+  for (size_t i = 0; i < records.size(); ++i)
+    checkRecord(records[i], i, tokens, system, progress, detections);
+  endTracePhase(progress);
 }
 
 }  // namespace vorunda

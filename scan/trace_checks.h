@@ -15,6 +15,7 @@
 namespace vorunda {
 
 class LocationTokenTable;
+class TraceDatabase;
 
 // What the checks reach of the system.
 struct TraceCheckSystem {
@@ -41,6 +42,10 @@ struct TraceCheckSystem {
 //  - any other kind is skipped without a step.
 // Every hit is medium risk under the record's name, at the path or display text. At the
 // end the progress is set to exactly 30 and the indicator told.
+void runTraceChecks(const TraceDatabase& database, const TraceCheckSystem& system,
+                    ScanProgress& progress, DetectionList& detections);
+
+// The same over records and a token table of the caller's.
 void runTraceChecks(const std::vector<TraceRecord>& records, const LocationTokenTable& tokens,
                     const TraceCheckSystem& system, ScanProgress& progress,
                     DetectionList& detections);
