@@ -37,11 +37,6 @@ struct LookupRequest {
                              std::u16string_view signatureText);
 };
 
-// The path= value of every signature section of `signatureText`, in section order: entry
-// n - 1 is the file that section n describes. A section without a path line gets an
-// empty path, so the numbering never shifts.
-std::vector<std::u16string> signatureSectionPaths(std::u16string_view signatureText);
-
 // The POST that carries `document` to `hostHeader`: nine pieces, each meant for one send
 // call, in order: request line, Host, User-Agent, Content-Type, Content-Length (the
 // document's length plus 148) with the blank line, the part head, the byte-order mark,

@@ -16,4 +16,13 @@ std::vector<TraceSection> traceSectionsOf(const DetectionList& detections,
   return sections;
 }
 
+std::vector<std::u16string> sectionPathsOf(const SignatureList& signatures) {
+  std::vector<std::u16string> paths;
+  paths.reserve(signatures.sectionCount());
+  for (uint32_t number = 1; number <= signatures.sectionCount(); ++number) {
+    paths.push_back(*signatures.sectionPath(number));
+  }
+  return paths;
+}
+
 }  // namespace vorunda

@@ -8,6 +8,7 @@
 #include "lookup/http_exchange.h"
 #include "lookup/lookup_request.h"
 #include "scan/detection_list.h"
+#include "scan/file_signatures.h"
 #include "scan/scan_counters.h"
 
 namespace vorunda {
@@ -37,5 +38,10 @@ class ScanLookupListener final : public LookupListener {
 // `traceDetectionCount` entries of `detections`, entry by entry, in list order.
 std::vector<TraceSection> traceSectionsOf(const DetectionList& detections,
                                           uint32_t traceDetectionCount);
+
+// The file of every signature section, in section order: entry n - 1 is the path that
+// section n of the request carried. Files that could not be read have no section, so
+// this is not `modulePaths`.
+std::vector<std::u16string> sectionPathsOf(const SignatureList& signatures);
 
 }  // namespace vorunda

@@ -75,7 +75,8 @@ TEST_F(Exchange, LookupRequestOnTheWireAndItsReplyInTheDetections) {
     DetectionList detections(progress);
     ScanLookupListener listener(detections, progress);
     HttpExchange exchange(at(server.address()), kShort);
-    const std::vector<std::u16string> paths = signatureSectionPaths(c.signatures);
+    const std::vector<std::u16string> paths =
+        c.signatures.empty() ? std::vector<std::u16string>{} : kPaths;
 
     testing::internal::CaptureStdout();
     EXPECT_EQ(exchange.postLookup(document, paths, listener), 1);
@@ -112,6 +113,39 @@ TEST_F(Exchange, LookupRequestOnTheWireAndItsReplyInTheDetections) {
     EXPECT_EQ(first->next()->risk(), RiskLevel::Medium);
     EXPECT_EQ(progress.counters.fileHitCount.load(), 2u);
   }
+}
+
+class LockedFileReader final : public FileReader {
+ public:
+  FileReadStatus readWholeFile(const std::u16string& path, FileBytes& bytes) override {
+    if (path == u"c:\\locked.dll") return FileReadStatus::CannotOpen;
+    bytes.size = 1;
+    bytes.data.reset(new uint8_t[1]{uint8_t(path.size())});
+    return FileReadStatus::Ok;
+  }
+};
+
+TEST_F(Exchange, ReplySectionNamesTheFileThatSectionCarried) {
+  LockedFileReader files;
+  SignatureList signatures;
+  const uint32_t sections = signatures.build(
+      {u"c:\\a.dll", u"c:\\locked.dll", u"c:\\third.exe"}, files, [](std::u16string_view) {});
+  ASSERT_EQ(sections, 2u);
+  LookupFacts facts;
+  facts.sectionCount = sections;
+  const std::string document = LookupRequest::compose(facts, {}, signatures.signatureText());
+  ScriptServer server({{{ScriptStep::readRequest, ""},
+                        {ScriptStep::send, withLength("[2]\r\nfound=Backdoor.Q\r\n")}}});
+  ScanProgress progress;
+  DetectionList detections(progress);
+  ScanLookupListener listener(detections, progress);
+  HttpExchange exchange(at(server.address()), kShort);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(exchange.postLookup(document, sectionPathsOf(signatures), listener), 1);
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(detections.size(), 1u);
+  EXPECT_EQ(detections.first()->firstLocation()->text(), u"c:\\third.exe");
+  EXPECT_EQ(progress.counters.progressPercent.load(), 100u);
 }
 
 TEST_F(Exchange, HostHeaderOmitsPort80) {

@@ -88,13 +88,25 @@ TEST(LookupRequest, PiecesOfThePost) {
   EXPECT_EQ(body, 170u);
 }
 
-TEST(LookupRequest, SectionPathsFollowTheSectionNumbers) {
-  EXPECT_EQ(signatureSectionPaths(kTwoSignatures),
-            (std::vector<std::u16string>{u"c:\\windows\\a.dll", u"c:\\b.exe"}));
-  EXPECT_TRUE(signatureSectionPaths(u"").empty());
-  // A section without its path line keeps its place.
-  EXPECT_EQ(signatureSectionPaths(u"\r\n[1]\r\nsig2=a\r\n\r\n[2]\r\npath=p\r\n"),
-            (std::vector<std::u16string>{u"", u"p"}));
+// A file reader that cannot open c:\locked.dll and serves every other path as its own bytes.
+class SecondFileUnreadable final : public FileReader {
+ public:
+  FileReadStatus readWholeFile(const std::u16string& path, FileBytes& bytes) override {
+    if (path == u"c:\\locked.dll") return FileReadStatus::CannotOpen;
+    bytes.size = path.size();
+    bytes.data.reset(new uint8_t[bytes.size]);
+    for (size_t i = 0; i < bytes.size; ++i) bytes.data[i] = uint8_t(path[i]);
+    return FileReadStatus::Ok;
+  }
+};
+
+TEST(LookupRequest, SectionPathsSkipTheFilesWithoutASection) {
+  SecondFileUnreadable files;
+  SignatureList signatures;
+  ASSERT_EQ(signatures.build({u"c:\\a.dll", u"c:\\locked.dll", u"c:\\c.exe"}, files,
+                             [](std::u16string_view) {}),
+            2u);
+  EXPECT_EQ(sectionPathsOf(signatures), (std::vector<std::u16string>{u"c:\\a.dll", u"c:\\c.exe"}));
 }
 
 TEST(LookupRequest, TraceSectionsComeFromTheTraceEntriesOnly) {
