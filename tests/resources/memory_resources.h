@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,13 +55,9 @@ class MemoryResources final : public ModuleResources {
   void enumerateNames(const std::u16string& type,
                       const std::function<bool(const std::u16string&)>& onName) override {
     ++nameEnumerations;
-    std::vector<std::u16string> seen;
+    std::set<std::u16string> seen;
     for (auto& e : entries_) {
-      if (!equalsIgnoreAsciiCase(e.type, type)) continue;
-      bool repeated = false;
-      for (auto& s : seen) repeated = repeated || s == e.name;
-      if (repeated) continue;
-      seen.push_back(e.name);
+      if (!equalsIgnoreAsciiCase(e.type, type) || !seen.insert(e.name).second) continue;
       if (!onName(e.name)) return;
     }
   }
