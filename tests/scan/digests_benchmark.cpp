@@ -8,6 +8,7 @@
 #include <openssl/sha.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
@@ -126,6 +127,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void printRatios() const {
     std::printf("\nSpeed ratios, ours / OpenSSL's (%s):\n",
                 medians_.empty() ? "single runs" : "medians of the repetitions");
+    if (const char* mask = std::getenv("OPENSSL_ia32cap")) {
+      std::printf("  (OpenSSL's choice of code restricted by OPENSSL_ia32cap=%s)\n", mask);
+    }
     const char* sizes[] = {"4096", "65536", "8388608"};
     const char* labels[] = {"4 KiB", "64 KiB", "8 MiB"};
     for (int i = 0; i < 3; ++i) {

@@ -72,10 +72,28 @@ Ours ourMd5(Md5Digest& context, const uint8_t* data, const std::vector<size_t>& 
   return {hexOf(binary, 16), toUtf8(text)};
 }
 
-Ours ourSha1(Sha1Digest& context, const uint8_t* data, const std::vector<size_t>& pieces) {
+struct Sha1Path {
+  const char* name;
+  Sha1CompressFunction compress;
+};
+
+// The SHA-1 compressions this processor can run.
+std::vector<Sha1Path> sha1Paths() {
+  std::vector<Sha1Path> paths = {{"portable", sha1CompressPortable}};
+  if (sha1ShaExtensionsAvailable()) {
+    paths.push_back({"SHA extensions", sha1CompressShaExtensions});
+  } else {
+    std::printf("note: this processor lacks the SHA extensions; only the portable SHA-1 path "
+                "is compared with OpenSSL\n");
+  }
+  return paths;
+}
+
+Ours ourSha1(Sha1Digest& context, const uint8_t* data, const std::vector<size_t>& pieces,
+             Sha1CompressFunction compress) {
   uint8_t binary[20];
   char16_t text[41];
-  context.initialise();
+  context.initialise(compress);
   for (size_t piece : pieces) {
     if (piece != 0) context.update(data, piece);
     data += piece;
@@ -86,6 +104,7 @@ Ours ourSha1(Sha1Digest& context, const uint8_t* data, const std::vector<size_t>
 
 TEST(DigestsAgainstOpenSsl, EveryLengthUpTo200) {
   const std::vector<uint8_t> input = randomBytes(200, 1);
+  const std::vector<Sha1Path> paths = sha1Paths();
   Md5Digest md5;  // one context for all lengths: each is a reinitialisation
   Sha1Digest sha1;
   for (size_t length = 0; length <= 200; ++length) {
@@ -93,15 +112,18 @@ TEST(DigestsAgainstOpenSsl, EveryLengthUpTo200) {
     const std::string md5Expected = opensslHex(EVP_md5(), input.data(), length);
     const std::string sha1Expected = opensslHex(EVP_sha1(), input.data(), length);
     const Ours md5Result = ourMd5(md5, input.data(), {length});
-    const Ours sha1Result = ourSha1(sha1, input.data(), {length});
     EXPECT_EQ(md5Result.binaryHex, md5Expected);
     EXPECT_EQ(md5Result.text, md5Expected);
-    EXPECT_EQ(sha1Result.binaryHex, sha1Expected);
-    EXPECT_EQ(sha1Result.text, sha1Expected);
+    for (const Sha1Path& path : paths) {
+      const Ours sha1Result = ourSha1(sha1, input.data(), {length}, path.compress);
+      EXPECT_EQ(sha1Result.binaryHex, sha1Expected) << path.name;
+      EXPECT_EQ(sha1Result.text, sha1Expected) << path.name;
+    }
   }
 }
 
 TEST(DigestsAgainstOpenSsl, RandomPiecesOfRandomInputs) {
+  const std::vector<Sha1Path> paths = sha1Paths();
   std::mt19937 generator(2024);
   Md5Digest md5;
   Sha1Digest sha1;
@@ -121,31 +143,23 @@ TEST(DigestsAgainstOpenSsl, RandomPiecesOfRandomInputs) {
     const std::string md5Expected = opensslHex(EVP_md5(), input.data(), length);
     const std::string sha1Expected = opensslHex(EVP_sha1(), input.data(), length);
     const Ours md5Result = ourMd5(md5, input.data(), pieces);
-    const Ours sha1Result = ourSha1(sha1, input.data(), pieces);
     EXPECT_EQ(md5Result.binaryHex, md5Expected);
     EXPECT_EQ(md5Result.text, md5Expected);
-    EXPECT_EQ(sha1Result.binaryHex, sha1Expected);
-    EXPECT_EQ(sha1Result.text, sha1Expected);
+    for (const Sha1Path& path : paths) {
+      const Ours sha1Result = ourSha1(sha1, input.data(), pieces, path.compress);
+      EXPECT_EQ(sha1Result.binaryHex, sha1Expected) << path.name;
+      EXPECT_EQ(sha1Result.text, sha1Expected) << path.name;
+    }
   }
 }
 
 // Each compression, called directly, against OpenSSL's block transform from random
 // chaining values, one block per call and several blocks in one call.
 TEST(DigestsAgainstOpenSsl, BothSha1CompressionsMatchTheBlockTransform) {
-  struct Path {
-    const char* name;
-    Sha1CompressFunction compress;
-  };
-  std::vector<Path> paths = {{"portable", sha1CompressPortable}};
-  if (sha1ShaExtensionsAvailable()) {
-    paths.push_back({"SHA extensions", sha1CompressShaExtensions});
-  } else {
-    std::printf("note: this processor lacks the SHA extensions; only the portable path is "
-                "compared with OpenSSL\n");
-  }
+  const std::vector<Sha1Path> paths = sha1Paths();
   std::mt19937 generator(9);
   const std::vector<uint8_t> blocks = randomBytes(8 * 64, 4);
-  for (const Path& path : paths) {
+  for (const Sha1Path& path : paths) {
     for (size_t count = 1; count <= 8; ++count) {
       for (int trial = 0; trial < 25; ++trial) {
         SHA_CTX reference;
@@ -193,8 +207,8 @@ void expectThirtyTwoBitLengthField(Ctx reference, int (*finalise)(unsigned char*
 
 TEST(DigestsAgainstOpenSsl, LengthFieldKeepsOnly32BitsFrom512MiB) {
 #if defined(VORUNDA_UNDER_SANITIZER)
-  GTEST_SKIP() << "hashes 2 x 512 MiB with ours and OpenSSL's digests: too slow for the "
-                  "unoptimised sanitizer build; the native build runs it";
+  GTEST_SKIP() << "feeds 512 MiB through our MD5 and SHA-1, which run at about 5 MB/s "
+                  "unoptimised under the sanitizers (minutes); the native build runs it";
 #endif
   // One stream of 2^29 + 1,000,003 bytes (so the end leaves a partial block), fed in
   // pieces of varied sizes and offsets; at exactly 2^29 bytes every context is copied

@@ -27,11 +27,11 @@ std::string md5Text(const std::string& message) {
   return toUtf8(text);
 }
 
-std::string sha1Text(const std::string& message) {
+std::string sha1Text(const std::string& message, Sha1CompressFunction compress) {
   Sha1Digest context;
   uint8_t binary[20];
   char16_t text[41];
-  context.initialise();
+  context.initialise(compress);
   if (!message.empty()) context.update(bytesOf(message), message.size());
   context.final(binary, text);
   return toUtf8(text);
@@ -42,6 +42,18 @@ std::vector<uint8_t> randomBytes(size_t length, uint32_t seed) {
   std::vector<uint8_t> bytes(length);
   for (auto& b : bytes) b = uint8_t(generator());
   return bytes;
+}
+
+// The SHA-1 compressions this processor can run, each through the whole digest.
+struct Sha1Path {
+  const char* name;
+  Sha1CompressFunction compress;
+};
+
+std::vector<Sha1Path> sha1Paths() {
+  std::vector<Sha1Path> paths = {{"portable", sha1CompressPortable}};
+  if (sha1ShaExtensionsAvailable()) paths.push_back({"SHA extensions", sha1CompressShaExtensions});
+  return paths;
 }
 
 struct Vector {
@@ -80,9 +92,47 @@ TEST(Sha1Digest, PublishedVectors) {
       {"The quick brown fox jumps over the lazy dog", "2fd4e1c67a2d28fced849ee1bb76e7391b93eb12"},
       {std::string(1000000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
   };
-  for (const auto& v : vectors) {
-    SCOPED_TRACE(v.message.substr(0, 80));
-    EXPECT_EQ(sha1Text(v.message), v.expected);
+  for (const Sha1Path& path : sha1Paths()) {
+    for (const auto& v : vectors) {
+      SCOPED_TRACE(std::string(path.name) + ": " + v.message.substr(0, 80));
+      EXPECT_EQ(sha1Text(v.message, path.compress), v.expected);
+    }
+  }
+  // The context's own choice.
+  Sha1Digest context;
+  uint8_t binary[20];
+  char16_t text[41];
+  context.initialise();
+  context.update(bytesOf("abc"), 3);
+  context.final(binary, text);
+  EXPECT_EQ(toUtf8(text), "a9993e364706816aba3e25717850c26c9cd0d89d");
+}
+
+// Lengths where the padding fits one final block or spills into a second; the values
+// were computed with the openssl command-line tool over runs of 'a'.
+TEST(Digests, PaddingAtBlockBoundaries) {
+  struct Case {
+    size_t length;
+    const char* md5;
+    const char* sha1;
+  };
+  const Case cases[] = {
+      {55, "ef1772b6dff9a122358552954ad0df65", "c1c8bbdc22796e28c0e15163d20899b65621d65a"},
+      {56, "3b0c8ac703f828b04c6c197006d17218", "c2db330f6083854c99d4b5bfb6e8f29f201be699"},
+      {63, "b06521f39153d618550606be297466d5", "03f09f5b158a7a8cdad920bddc29b81c18a551f5"},
+      {64, "014842d480b571495a4a0363793f7367", "0098ba824b5c16427bd7a1122a5a442a25ec644d"},
+      {65, "c743a45e0d2e6a95cb859adae0248435", "11655326c708d70319be2610e8a57d9a5b959d3b"},
+      {119, "8a7bd0732ed6a28ce75f6dabc90e1613", "ee971065aaa017e0632a8ca6c77bb3bf8b1dfc56"},
+      {120, "5f61c0ccad4cac44c75ff505e1f1e537", "f34c1488385346a55709ba056ddd08280dd4c6d6"},
+      {128, "e510683b3f5ffe4093d021808bc6ff70", "ad5b3fdbcb526778c2839d2f151ea753995e26a0"},
+  };
+  for (const Case& c : cases) {
+    const std::string message(c.length, 'a');
+    SCOPED_TRACE("length " + std::to_string(c.length));
+    EXPECT_EQ(md5Text(message), c.md5);
+    for (const Sha1Path& path : sha1Paths()) {
+      EXPECT_EQ(sha1Text(message, path.compress), c.sha1) << path.name;
+    }
   }
 }
 
