@@ -100,7 +100,7 @@ ScanOutcome runScan(const ScanSystem& system, const ScanOptions& options, ScanHo
 
   HttpExchange exchange(options.server, options.timeouts);
   ScanLookupListener listener(results.detections, results.progress);
-  const std::vector<std::u16string> sectionPaths = signatureSectionPaths(signatures.signatureText());
+  const std::vector<std::u16string> sectionPaths = sectionPathsOf(signatures);
   ScanOutcome outcome = ScanOutcome::Completed;
   while (!exchange.postLookup(document, sectionPaths, listener)) {
     const std::u16string message =

@@ -30,7 +30,7 @@ class FileReader;
 // scanStartTime once `started` is true and scanEndTime once `lookupDone` is true.
 struct ScanResults {
   ScanProgress progress;
-  DetectionList detections;
+  DetectionList detections{progress};
   LocalTime scanStartTime;
   LocalTime scanEndTime;
   std::atomic<uint32_t> processCount{0};

@@ -51,7 +51,7 @@ TEST(ConsoleOptions, ArgumentTable) {
 
 TEST(ConsoleReport, ProgressLineKeepsTheEndOfLongItems) {
   EXPECT_EQ(progressLine(7, u"C:\\a.dll", 80), "[  7%] C:\\a.dll");
-  EXPECT_EQ(progressLine(100, u"C:\\Windows\\system32\\kernel32.dll", 20), "[100%] ...kernel32.dll");
+  EXPECT_EQ(progressLine(100, u"C:\\Windows\\system32\\kernel32.dll", 22), "[100%] ...kernel32.dll");
   EXPECT_LE(progressLine(55, std::u16string(300, u'x'), 40).size(), 40u);
 }
 
