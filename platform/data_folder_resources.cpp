@@ -58,9 +58,7 @@ std::vector<Token> tokenize(const std::string& line) {
   return tokens;
 }
 
-bool isNumber(const std::string& word) {
-  return !word.empty() && word[0] >= '0' && word[0] <= '9';
-}
+bool isNumber(const std::string& word) { return !word.empty() && word[0] >= '0' && word[0] <= '9'; }
 
 // Named resources come first, in ascending order of their text, then numeric ones.
 bool nameOrder(const std::u16string& a, const std::u16string& b) {
@@ -82,7 +80,8 @@ DataFolderResources::DataFolderResources(const std::string& scriptPath) {
   if (!script) return;
   scriptRead_ = true;
   const size_t slash = scriptPath.find_last_of("/\\");
-  const std::string folder = slash == std::string::npos ? std::string() : scriptPath.substr(0, slash + 1);
+  const std::string folder =
+      slash == std::string::npos ? std::string() : scriptPath.substr(0, slash + 1);
 
   uint16_t language = 0x0409;
   int depth = 0;

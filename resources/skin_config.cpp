@@ -221,9 +221,12 @@ void forEachInteger(SkinConfig& config, Visit visit) {
 
 // The [GUI] texts that are not picture names: alignments and face names.
 template <typename VisitAlignment, typename VisitFaceName>
-void forEachGuiText(SkinConfig& config, VisitAlignment visitAlignment, VisitFaceName visitFaceName) {
-  for (const auto& c : kCaptions) visitAlignment(c.prefix + std::u16string(u"Alignment"), (config.caption.*c.field).alignment);
-  for (const auto& f : kFonts) visitFaceName(f.prefix + std::u16string(u"FontName"), (config.font.*f.field).name);
+void forEachGuiText(SkinConfig& config, VisitAlignment visitAlignment,
+                    VisitFaceName visitFaceName) {
+  for (const auto& c : kCaptions)
+    visitAlignment(c.prefix + std::u16string(u"Alignment"), (config.caption.*c.field).alignment);
+  for (const auto& f : kFonts)
+    visitFaceName(f.prefix + std::u16string(u"FontName"), (config.font.*f.field).name);
 }
 
 }  // namespace
@@ -272,11 +275,18 @@ std::vector<SkinConfigKey> skinConfigKeys() {
   for (const auto& s : kServices) keys.push_back({kGeneral, s.key});
   for (const auto& p : kPictures) keys.push_back({kGui, p.key});
   SkinConfig scratch;
-  forEachInteger(scratch, [&](const std::u16string& key, int32_t&) { keys.push_back({kGui, key}); });
+  forEachInteger(scratch, [&](const std::u16string& key, int32_t&) {
+    keys.push_back({kGui, key});
+  });
   keys.push_back({kGui, kDefaultExit});
   forEachGuiText(
-      scratch, [&](const std::u16string& key, TextAlignment&) { keys.push_back({kGui, key}); },
-      [&](const std::u16string& key, std::u16string&) { keys.push_back({kGui, key}); });
+      scratch,
+      [&](const std::u16string& key, TextAlignment&) {
+        keys.push_back({kGui, key});
+      },
+      [&](const std::u16string& key, std::u16string&) {
+        keys.push_back({kGui, key});
+      });
   return keys;
 }
 
@@ -294,12 +304,14 @@ void loadSkinConfig(ModuleResources& resources, DateTimeFormat& formats, AppSett
   std::u16string lastUpdate;
   readFixedValue(text, kGeneral, kLastUpdate, lastUpdate);
   settings.lastUpdate = parseLastUpdate(lastUpdate);
-  settings.lastUpdateText = formatLastUpdate(settings.lastUpdate, lastUpdate, settings.langId, formats);
+  settings.lastUpdateText =
+      formatLastUpdate(settings.lastUpdate, lastUpdate, settings.langId, formats);
   for (const auto& s : kServices) readFixedValue(text, kGeneral, s.key, config.services.*s.field);
 
   for (const auto& p : kPictures) readFixedValue(text, kGui, p.key, config.picture.*p.field);
 
-  forEachInteger(config, [&](const std::u16string& key, int32_t& field) { readGuiInteger(text, key, field); });
+  forEachInteger(
+      config, [&](const std::u16string& key, int32_t& field) { readGuiInteger(text, key, field); });
   readGuiInteger(text, kDefaultExit, exitChoice);
 
   forEachGuiText(

@@ -15,15 +15,15 @@ constexpr uint16_t kPrimaryLanguageMask = 0x3FF;
 constexpr uint16_t kEnglish = 0x09;
 
 // An entry of the table; the section's name is also its member in UiStrings.
-#define VORUNDA_UI_STRING(section, keyName, member)                       \
-  UiStringKey {                                                           \
-    u"" #section, u"" keyName,                                            \
-        [](UiStrings& s) -> std::u16string& { return s.section.member; } \
+#define VORUNDA_UI_STRING(section, keyName, member)                                             \
+  UiStringKey {                                                                                 \
+    u"" #section, u"" keyName, [](UiStrings& s) -> std::u16string& { return s.section.member; } \
   }
 
 // Reads every entry that `text` has into `strings`; entries it lacks keep their value.
 void readTable(std::u16string_view text, UiStrings& strings) {
-  for (const auto& entry : uiStringKeys()) readValue(text, entry.section, entry.key, entry.field(strings));
+  for (const auto& entry : uiStringKeys())
+    readValue(text, entry.section, entry.key, entry.field(strings));
 }
 
 }  // namespace

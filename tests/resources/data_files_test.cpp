@@ -74,7 +74,7 @@ TEST(DataFiles, Utf16LittleEndianWithCrLfMadeFromTheirSources) {
 // The sections and keys of an INI text as a plain reading sees them, with the key names
 // folded to lower case as the reader compares them.
 struct IniKeys {
-  std::vector<std::string> sections;                       // in order
+  std::vector<std::string> sections;                                 // in order
   std::map<std::string, std::map<std::string, std::string>> values;  // section -> key -> value
   std::vector<std::string> duplicates;
 };
@@ -131,7 +131,8 @@ TEST(DataFiles, ConfigHoldsExactlyTheKeysRead) {
   for (const auto& [section, values] : config.values) {
     for (const auto& [key, value] : values) {
       ++held;
-      EXPECT_TRUE(read.count({section, key})) << "in CONFIG but never read: [" << section << "] " << key;
+      EXPECT_TRUE(read.count({section, key}))
+          << "in CONFIG but never read: [" << section << "] " << key;
     }
   }
   // 398 keys of the layout and product settings, and the three service addresses.

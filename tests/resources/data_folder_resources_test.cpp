@@ -1,11 +1,12 @@
 // DataFolderResources: reading the resource script's plain resource lines, Windows'
 // enumeration order, and the shipped script.
+#include "platform/data_folder_resources.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "platform/data_folder_resources.h"
 #include "platform/text.h"
 
 namespace vorunda {
@@ -17,7 +18,8 @@ class ScriptFolder {
  public:
   ScriptFolder() {
     path_ = fs::temp_directory_path() /
-            (std::string("vorunda_rc_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            (std::string("vorunda_rc_") +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(path_);
   }
   ~ScriptFolder() { fs::remove_all(path_); }
@@ -80,8 +82,8 @@ TEST(DataFolderResources, ReadsPlainResourceLines) {
 
   // Named resources in ascending upper-case order, then numbers; languages ascending.
   EXPECT_EQ(names(resources, u"DATA"),
-            (std::vector<std::string>{"ALPHA: 1031 2057", "EMPTY: 2057", "GONE: 2057",
-                                      "ZETA: 1033", "#3: 2057", "#12: 2057"}));
+            (std::vector<std::string>{"ALPHA: 1031 2057", "EMPTY: 2057", "GONE: 2057", "ZETA: 1033",
+                                      "#3: 2057", "#12: 2057"}));
   EXPECT_EQ(names(resources, u"othertype"), (std::vector<std::string>{"OTHER: 2057"}));
   EXPECT_TRUE(names(resources, u"NOT_A").empty());
   EXPECT_TRUE(names(resources, u"VALUE").empty());

@@ -1,7 +1,7 @@
 // Fuzz target: every lookup of the INI reader over arbitrary UTF-16LE text, with the
 // contracts of each lookup checked on the way.
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(text.size() == size / 2);
 
   static const char16_t* const kSections[] = {u"General", u"GUI", u"scanner", u"log", u""};
-  static const char16_t* const kKeys[] = {u"Refer", u"LastUpdate", u"Title", u"Ok", u"CloseButtonX", u""};
+  static const char16_t* const kKeys[] = {u"Refer", u"LastUpdate",   u"Title",
+                                          u"Ok",    u"CloseButtonX", u""};
   for (const char16_t* section : kSections)
     for (const char16_t* key : kKeys) lookUp(text, section, key);
   // Names taken from the text itself, so that the fuzzer can reach matching lines and

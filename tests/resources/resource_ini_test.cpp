@@ -1,11 +1,12 @@
 // ResourceIni: section search, key search, escapes, the fixed-value cut, integers, and
 // loading a resource's bytes.
+#include "resources/resource_ini.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 
 #include "platform/text.h"
-#include "resources/resource_ini.h"
 #include "resources/memory_resources.h"
 
 namespace vorunda {
@@ -31,8 +32,8 @@ const std::u16string kName300 = repeated(u'k', 300);
 const StringCase kStringCases[] = {
     {"byte_order_mark_before_first_header", u"\uFEFF[General]\r\nRefer=vorunda\r\n", u"General",
      u"Refer", true, u"vorunda"},
-    {"lookup_Ok_finds_line_OK", u"[connection]\r\nTitle=No\r\nOK=OK\r\n", u"connection", u"Ok", true,
-     u"OK"},
+    {"lookup_Ok_finds_line_OK", u"[connection]\r\nTitle=No\r\nOK=OK\r\n", u"connection", u"Ok",
+     true, u"OK"},
     {"lookup_Title_finds_line_title", u"[log]\r\ntitle=Vorunda - Version %s\r\n", u"log", u"Title",
      true, u"Vorunda - Version %s"},
     {"section_name_case_folded", u"[LOG]\r\nTitle=x\r\n", u"Log", u"Title", true, u"x"},
@@ -41,11 +42,11 @@ const StringCase kStringCases[] = {
     {"key_only_in_earlier_section", u"[a]\r\nk=early\r\n[b]\r\nx=1\r\n", u"b", u"k", false, u""},
     {"first_line_after_header_wins", u"[a]\r\nk=one\r\n[b]\r\nk=two\r\nk=three\r\n", u"b", u"k",
      true, u"two"},
-    {"missing_section_reads_first_anywhere", u"[a]\r\nk=one\r\n[b]\r\nk=two\r\n", u"zzz", u"k", true,
-     u"one"},
+    {"missing_section_reads_first_anywhere", u"[a]\r\nk=one\r\n[b]\r\nk=two\r\n", u"zzz", u"k",
+     true, u"one"},
     {"blanks_around_equals_not_the_key", u"[s]\r\nKey = value\r\n", u"s", u"Key", false, u""},
-    {"blanks_around_equals_belong_to_name_and_value", u"[s]\r\nKey = value\r\n", u"s", u"Key ", true,
-     u" value"},
+    {"blanks_around_equals_belong_to_name_and_value", u"[s]\r\nKey = value\r\n", u"s", u"Key ",
+     true, u" value"},
     {"line_without_equals_skipped", u"[s]\r\n; a note\r\nk\r\nk=v\r\n", u"s", u"k", true, u"v"},
     {"empty_value_is_found", u"[s]\r\nk=\r\nk=later\r\n", u"s", u"k", true, u""},
     {"escape_cr_lf", u"[s]\r\nk=a\\r\\nb\r\n", u"s", u"k", true, u"a\r\nb"},
@@ -57,8 +58,8 @@ const StringCase kStringCases[] = {
     {"last_line_without_line_break", u"[s]\r\nx=1\r\nk=end", u"s", u"k", true, u"end"},
     {"zero_unit_ends_value", u"[s]\r\nk=ab\0cd\r\n"s, u"s", u"k", true, u"ab"},
     {"lone_cr_and_lf_separate_lines", u"[s]\rx=1\nk=v\rj=2", u"s", u"k", true, u"v"},
-    {"bracket_in_value_swallows_next_header",
-     u"[a]\r\nk=from-a\r\nx=[b\r\n[s]\r\nk=from-s\r\n", u"s", u"k", true, u"from-a"},
+    {"bracket_in_value_swallows_next_header", u"[a]\r\nk=from-a\r\nx=[b\r\n[s]\r\nk=from-s\r\n",
+     u"s", u"k", true, u"from-a"},
     {"header_without_line_feed_searches_from_start", u"k=first\r\n[s]", u"s", u"k", true, u"first"},
     {"value_of_300_units", u"[s]\r\nk=" + kLong300 + u"\r\n", u"s", u"k", true, kLong300},
     {"key_of_300_units_in_text_matches_nothing", u"[s]\r\n" + kName300 + u"=v\r\n", u"s", kName300,
@@ -101,7 +102,8 @@ TEST(ResourceIni, FixedValueKeepsFirst259Units) {
   EXPECT_EQ(readFixedValue(u"[s]\r\nk=" + value + u"\r\n", u"s", u"k", out), 259u);
   EXPECT_EQ(out, value.substr(0, 259));
   // Escapes count as one stored unit each.
-  EXPECT_EQ(readFixedValue(u"[s]\r\nk=" + repeated(u'a', 258) + u"\\n\\nzz", u"s", u"k", out), 259u);
+  EXPECT_EQ(readFixedValue(u"[s]\r\nk=" + repeated(u'a', 258) + u"\\n\\nzz", u"s", u"k", out),
+            259u);
   EXPECT_EQ(out, repeated(u'a', 258) + u"\n");
 }
 
@@ -152,7 +154,10 @@ TEST(ResourceIni, GuiIntegers) {
       {"sixteen_units_ending_text_give_0", u"[GUI]\r\nk=" + sixteen, true, 0},
       {"seventeen_units_ending_text_left_alone", u"[GUI]\r\nk=" + sixteen + u"7", true, 7},
       {"twenty_digits_left_alone", u"[GUI]\r\nk=12345678901234567890\r\nj=1\r\n", true, 7},
-      {"value_after_its_zero_unit_ignored", u"[GUI]\r\nk=12\0" u"34\r\n"s, true, 12},
+      {"value_after_its_zero_unit_ignored",
+       u"[GUI]\r\nk=12\0"
+       u"34\r\n"s,
+       true, 12},
       {"only_after_GUI_header", u"[General]\r\nk=1\r\n[GUI]\r\nk=2\r\n", true, 2},
       {"missing_key", u"[GUI]\r\nj=1\r\n", false, 7},
       {"last_line_without_line_break", u"[GUI]\r\nk=31", true, 31},

@@ -1,7 +1,5 @@
 // Under Windows: the strings and the skin loaded from the program's own embedded
 // resources are the same as loaded from the files in data/, for several languages.
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include "platform/data_folder_resources.h"
@@ -81,7 +79,8 @@ TEST(ResourcesWin32, SkinLoadsAsFromTheDataFiles) {
     AppSettings embeddedSettings, filesSettings;
     embeddedSettings.langId = filesSettings.langId = expected.langId;
     int32_t embeddedExit = 1, filesExit = 1;
-    loadSkinConfig(ownModuleResources(), systemDateTimeFormat(), embeddedSettings, embedded, embeddedExit);
+    loadSkinConfig(ownModuleResources(), systemDateTimeFormat(), embeddedSettings, embedded,
+                   embeddedExit);
     loadSkinConfig(dataFolder(), systemDateTimeFormat(), filesSettings, files, filesExit);
     expectShippedSkin(embedded);
     expectShippedSkin(files);

@@ -28,7 +28,8 @@ inline std::u16string withoutLine(std::u16string text, std::u16string_view lineS
 }
 
 // `text` with the first occurrence of `from` replaced by `to`.
-inline std::u16string replaced(std::u16string text, std::u16string_view from, std::u16string_view to) {
+inline std::u16string replaced(std::u16string text, std::u16string_view from,
+                               std::u16string_view to) {
   size_t at = text.find(from);
   if (at != std::u16string::npos) text.replace(at, from.size(), to);
   return text;

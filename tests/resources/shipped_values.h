@@ -24,7 +24,8 @@ inline const std::vector<ExpectedText>& shippedEnglishTexts() {
   static const std::vector<ExpectedText> texts = {
       {u"update", u"Title", u"Update"},
       {u"update", u"Line1",
-       u"This scanner is outdated. Please obtain the latest version to ensure best malware detection."},
+       u"This scanner is outdated. Please obtain the latest version to ensure best malware "
+       u"detection."},
       {u"update", u"Line2", u"Would you like to download the latest version now?"},
       {u"update", u"Yes", u"Yes"},
       {u"update", u"No", u"No"},
@@ -61,13 +62,17 @@ inline const std::vector<ExpectedText>& shippedEnglishTexts() {
       {u"scanner", u"InfoInfected",
        u"Your PC is infected with %d malware objects. Please note, that this tool only did a very "
        u"fast scan that did\r\nnot include all areas of your PC. A deep scan will most likely find "
-       u"many more infections.\r\nPlease click on \"Clean/Protect\" to download Halvermark which is "
+       u"many more infections.\r\nPlease click on \"Clean/Protect\" to download Halvermark which "
+       u"is "
        u"the best choice to clean and\r\nprotect your PC against new infections. A resident "
        u"protection is urgently advised for your PC."},
       {u"scanner", u"InfoClean",
-       u"Congratulations! Your PC seems to be clean. But please note, that this tool only did a very "
-       u"fast scan that\r\ndid not include all areas of your PC. A deep scan will maybe find malware "
-       u"in hidden locations.\r\nTake some time to run a deep scan with Halvermark to check the whole "
+       u"Congratulations! Your PC seems to be clean. But please note, that this tool only did a "
+       u"very "
+       u"fast scan that\r\ndid not include all areas of your PC. A deep scan will maybe find "
+       u"malware "
+       u"in hidden locations.\r\nTake some time to run a deep scan with Halvermark to check the "
+       u"whole "
        u"PC with its multiple award-\r\nwinning dual scan engine. Click on \"Clean/Protect\" to "
        u"proceed."},
       {u"scanner", u"Next", u"Exit"},

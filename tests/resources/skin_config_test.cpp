@@ -1,12 +1,13 @@
 // SkinConfig: the shipped CONFIG, alignments, the LastUpdate stamp, colours, font names
 // and the keys that may be missing.
+#include "resources/skin_config.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/text.h"
 #include "resources/memory_resources.h"
 #include "resources/shipped_data.h"
 #include "resources/shipped_values.h"
-#include "resources/skin_config.h"
 
 namespace vorunda {
 namespace {
@@ -21,7 +22,8 @@ Loaded load(ModuleResources& resources, uint16_t langId = 0x0409) {
   Loaded loaded;
   loaded.settings.langId = langId;
   loaded.settings.refer = u"left over";
-  loadSkinConfig(resources, systemDateTimeFormat(), loaded.settings, loaded.config, loaded.exitChoice);
+  loadSkinConfig(resources, systemDateTimeFormat(), loaded.settings, loaded.config,
+                 loaded.exitChoice);
   return loaded;
 }
 
@@ -129,7 +131,8 @@ TEST(SkinConfig, DefaultExit) {
 }
 
 TEST(SkinConfig, FontNames) {
-  Loaded longName = loadChanged(u"InfoFontName=Tahoma", u"InfoFontName=" + std::u16string(40, u'F'));
+  Loaded longName =
+      loadChanged(u"InfoFontName=Tahoma", u"InfoFontName=" + std::u16string(40, u'F'));
   EXPECT_EQ(longName.config.font.info.name, std::u16string(31, u'F'));
   Loaded missing = loadChanged(u"InfoFontName=Tahoma", u"");
   EXPECT_EQ(toUtf8(missing.config.font.info.name), "Tahoma");

@@ -1,4 +1,6 @@
 // UiStrings: the English table, the choice of the other table and the fallback to English.
+#include "resources/ui_strings.h"
+
 #include <gtest/gtest.h>
 
 #include "app/command_line.h"
@@ -6,7 +8,6 @@
 #include "resources/memory_resources.h"
 #include "resources/shipped_data.h"
 #include "resources/shipped_values.h"
-#include "resources/ui_strings.h"
 
 namespace vorunda {
 namespace {
@@ -22,7 +23,8 @@ MemoryResources shippedTables(const std::u16string* german = nullptr) {
                     german ? *german : shippedText(kStringDataType, kGermanName));
   resources.addText(kStringDataType, kEnglishStringsName, 0x0409,
                     shippedText(kStringDataType, kEnglishStringsName));
-  resources.addText(kStringDataType, kFrenchName, 0x040C, shippedText(kStringDataType, kFrenchName));
+  resources.addText(kStringDataType, kFrenchName, 0x040C,
+                    shippedText(kStringDataType, kFrenchName));
   return resources;
 }
 
@@ -36,8 +38,8 @@ TEST(UiStrings, LanguageChoice) {
   const struct {
     const char* name;
     uint16_t langId;
-    const char* start;    // [scanner] Start of the table chosen
-    int enumerations;     // of the STRING_DATA names
+    const char* start;  // [scanner] Start of the table chosen
+    int enumerations;   // of the STRING_DATA names
   } cases[] = {
       {"english_united_states", 0x0409, "Start", 0},
       {"english_united_kingdom_skips_the_search", 0x0809, "Start", 0},
@@ -69,14 +71,17 @@ TEST(UiStrings, ShippedTableDetails) {
   UiStrings german;
   loadUiStrings(shippedResources(), 0x0407, german);
   // The German table writes its log title key in lower case.
-  EXPECT_NE(toUtf8(shippedText(kStringDataType, kGermanName)).find("\r\ntitle=Vorunda"), std::string::npos);
+  EXPECT_NE(toUtf8(shippedText(kStringDataType, kGermanName)).find("\r\ntitle=Vorunda"),
+            std::string::npos);
   EXPECT_EQ(toUtf8(german.log.title), "Vorunda - Version %s");
   EXPECT_EQ(toUtf8(german.connection.ok), "OK");
 
   UiStrings french;
   loadUiStrings(shippedResources(), 0x040C, french);
   // The French table ends without a line break; its last value is still read whole.
-  EXPECT_EQ(toUtf8(french.log.scanTime), "Dur\xc3\xa9" "e de l'analyse : ");
+  EXPECT_EQ(toUtf8(french.log.scanTime),
+            "Dur\xc3\xa9"
+            "e de l'analyse : ");
   EXPECT_EQ(toUtf8(french.scanner.infoInfected).find("\\"), std::string::npos);
   EXPECT_NE(toUtf8(french.scanner.infoInfected).find("\r\n"), std::string::npos);
 }
@@ -88,15 +93,16 @@ TEST(UiStrings, OtherTableLaidOverEnglishKeyByKey) {
   MemoryResources resources = shippedTables(&german);
   UiStrings strings;
   loadUiStrings(resources, 0x0407, strings);
-  EXPECT_EQ(toUtf8(strings.scanner.help), "Help");   // missing in German: English stays
-  EXPECT_EQ(toUtf8(strings.scanner.finished), "");   // present but empty: replaces English
+  EXPECT_EQ(toUtf8(strings.scanner.help), "Help");  // missing in German: English stays
+  EXPECT_EQ(toUtf8(strings.scanner.finished), "");  // present but empty: replaces English
   EXPECT_EQ(toUtf8(strings.scanner.start), "Starten");
 }
 
 TEST(UiStrings, MissingTables) {
   // No English table: a German system still gets German, anything else stays empty.
   MemoryResources onlyGerman;
-  onlyGerman.addText(kStringDataType, kGermanName, 0x0407, shippedText(kStringDataType, kGermanName));
+  onlyGerman.addText(kStringDataType, kGermanName, 0x0407,
+                     shippedText(kStringDataType, kGermanName));
   UiStrings strings;
   loadUiStrings(onlyGerman, 0x0C07, strings);
   EXPECT_EQ(toUtf8(strings.scanner.start), "Starten");
@@ -121,13 +127,13 @@ TEST(UiStrings, FindStringsResourcePasses) {
     bool found;
     const char* name;
   } cases[] = {
-      {0x0407, true, "IDR_GERMANY"},      // exact match beats an earlier primary match
+      {0x0407, true, "IDR_GERMANY"},  // exact match beats an earlier primary match
       {0x0C07, true, "IDR_AUSTRIA"},
-      {0x0807, true, "IDR_AUSTRIA"},      // second pass: the first German name
+      {0x0807, true, "IDR_AUSTRIA"},  // second pass: the first German name
       {0x0410, true, "IDR_MIXED"},
       {0x0810, true, "IDR_MIXED"},
-      {0x0413, false, "untouched"},       // reported first, but not last
-      {0x0411, false, "untouched"},       // another type's language
+      {0x0413, false, "untouched"},  // reported first, but not last
+      {0x0411, false, "untouched"},  // another type's language
       {0x040C, false, "untouched"},
   };
   for (const auto& c : cases) {
