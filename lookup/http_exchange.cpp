@@ -9,6 +9,12 @@
 
 namespace vorunda {
 
+bool startSocketsForExchanges() {
+  if (startSocketLibrary()) return true;
+  writeWideOutputLine(u"failed");
+  return false;
+}
+
 bool connectToUpdateServer(TcpConnection& connection, const UpdateServerAddress& server,
                            const SocketTimeouts& timeouts) {
   int errorCode = 0;

@@ -24,6 +24,12 @@ class LookupListener {
   virtual void replyComplete() = 0;
 };
 
+// Starts the socket library for one user of the exchanges (start-up before the version
+// query, the scan thread before the lookup). On failure writes "failed" to the wide
+// standard output and returns false; the program carries on, and the exchange that
+// follows fails to connect. A successful start is matched by one stopSocketLibrary.
+bool startSocketsForExchanges();
+
 // Connects `connection` to the update server. On a socket creation failure writes
 // "error: " and the system's error code to the wide standard output. Returns false when no
 // connection could be made.

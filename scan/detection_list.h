@@ -52,6 +52,7 @@ class Detection {
   const DetectionLocation* firstLocation() const { return firstLocation_; }
   // The next entry of the list, or null at the end.
   const Detection* next() const { return next_.load(std::memory_order_acquire); }
+  Detection* next() { return next_.load(std::memory_order_acquire); }
 
   // Interface state, written and read on the user-interface thread only: whether the
   // results list shows every location, and the handles of the entry's two controls

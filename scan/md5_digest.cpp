@@ -91,6 +91,7 @@ void Md5Digest::compress(const uint8_t* blocks, size_t blockCount) {
 }
 
 void Md5Digest::update(const uint8_t* bytes, size_t length) {
+  if (length == 0) return;  // bytes may then be null
   // Bytes left over from an earlier update complete the waiting block first.
   if (fill_ != 0) {
     size_t take = 64u - fill_;

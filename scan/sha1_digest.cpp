@@ -93,6 +93,7 @@ void Sha1Digest::initialise(Sha1CompressFunction compress) {
 }
 
 void Sha1Digest::update(const uint8_t* bytes, size_t length) {
+  if (length == 0) return;  // bytes may then be null
   // Bytes left over from an earlier update complete the waiting block first.
   if (fill_ != 0) {
     size_t take = 64u - fill_;

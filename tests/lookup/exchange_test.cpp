@@ -162,6 +162,18 @@ TEST_F(Exchange, RefusedConnectionSendsNothingAndReturns0) {
   EXPECT_EQ(listener.completions, 0);
 }
 
+TEST_F(Exchange, ConnectTimeOutEndsBothExchanges) {
+  ScriptServer::Unanswered unanswered;
+  const UpdateServerAddress server = at("127.0.0.1:" + std::to_string(unanswered.port()));
+  const SocketTimeouts shortConnect{300, 300};
+  RecordingListener listener;
+  HttpExchange exchange(server, shortConnect);
+  EXPECT_EQ(exchange.postLookup("x", kPaths, listener), 0);
+  UpdateStamp stamp{7, 7, 7, 7, 7, 7};
+  EXPECT_FALSE(queryServerVersion(server, stamp, shortConnect));
+  EXPECT_EQ(stamp.year, 7);
+}
+
 TEST_F(Exchange, LookupRepliesAsServersSendThem) {
   const std::string body = "[1]\r\nfound=Worm.A\r\n[2]\r\nfound=Worm.B\r\n";
   struct Case {

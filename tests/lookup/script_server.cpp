@@ -32,13 +32,13 @@ constexpr int kNoSignal = 0;
 constexpr int kNoSignal = MSG_NOSIGNAL;
 #endif
 
-SocketType listenOnLoopback(uint16_t& port) {
+SocketType listenOnLoopback(uint16_t& port, int backlog = 4) {
   SocketType s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = 0;
-  if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(s, 4) != 0) {
+  if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(s, backlog) != 0) {
     throw std::runtime_error("cannot listen on loopback");
   }
   Length length = sizeof address;
@@ -95,6 +95,25 @@ uint16_t ScriptServer::closedPort() {
   closeSocket(listenOnLoopback(port));
   stopSocketLibrary();
   return port;
+}
+
+ScriptServer::Unanswered::Unanswered() {
+  startSocketLibrary();
+  listener_ = uintptr_t(listenOnLoopback(port_, 0));
+  // The one connection the empty queue still takes.
+  SocketType queued = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port_);
+  connect(queued, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  queued_ = uintptr_t(queued);
+}
+
+ScriptServer::Unanswered::~Unanswered() {
+  closeSocket(SocketType(queued_));
+  closeSocket(SocketType(listener_));
+  stopSocketLibrary();
 }
 
 void ScriptServer::run(std::vector<std::vector<ScriptStep>> scripts) {

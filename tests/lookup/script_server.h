@@ -42,6 +42,20 @@ class ScriptServer {
   // A loopback port on which nothing listens (bound, then released).
   static uint16_t closedPort();
 
+  // A loopback port whose listener never accepts and whose queue of waiting connections
+  // is already full, so that a further connect gets no answer at all.
+  class Unanswered {
+   public:
+    Unanswered();
+    ~Unanswered();
+    uint16_t port() const { return port_; }
+
+   private:
+    uintptr_t listener_;
+    uintptr_t queued_;
+    uint16_t port_ = 0;
+  };
+
  private:
   void run(std::vector<std::vector<ScriptStep>> scripts);
 

@@ -164,7 +164,7 @@ TEST(DetectionList, RowCountFollowsTheExpandedFlags) {
   EXPECT_EQ(list.rowCount(), 6u);
   list.addFileHit(u"One", u"loc");
   EXPECT_EQ(list.rowCount(), 8u);
-  const_cast<Detection*>(list.first()->next())->expanded = true;
+  list.first()->next()->expanded = true;
   EXPECT_EQ(list.rowCount(), 8u);  // one location: name row plus one
   list.first()->expanded = false;
   EXPECT_EQ(list.rowCount(), 4u);
@@ -177,7 +177,7 @@ TEST(DetectionList, IdentifierTextsAreUniqueAndTurnBackIntoTheirEntry) {
     list.addTraceHit(u"N" + decimalText(i), RiskLevel::Medium, u"loc");
   list.addTraceHit(u"n3", RiskLevel::Medium, u"again");  // joins, no new identifier
   std::vector<std::u16string> seen;
-  for (Detection* d = list.first(); d; d = const_cast<Detection*>(d->next())) {
+  for (Detection* d = list.first(); d; d = d->next()) {
     for (const auto& other : seen) EXPECT_NE(other, d->identifierText());
     seen.push_back(d->identifierText());
     EXPECT_EQ(list.find(d->identifierText()), d);

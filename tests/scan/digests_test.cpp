@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -202,6 +205,8 @@ TEST(Digests, PiecesGiveTheDigestOfTheWhole) {
       piece = std::min(piece, input.size() - offset);
       md5.update(input.data() + offset, piece);
       sha1.update(input.data() + offset, piece);
+      md5.update(nullptr, 0);  // an empty update changes nothing, even mid-block
+      sha1.update(nullptr, 0);
       offset += piece;
     }
     md5.final(binaryMd5, md5Text);
@@ -278,6 +283,22 @@ TEST(Sha1Compression, ShaExtensionsPathMatchesPortable) {
     }
   }
 }
+
+#if defined(__linux__) && (defined(__x86_64__) || defined(__i386__))
+// The run-time check agrees with the processor flags the kernel reports.
+TEST(Sha1Compression, ShaExtensionsDetectedAsTheKernelReports) {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(cpuinfo, line) && line.rfind("flags", 0) != 0) {
+  }
+  ASSERT_EQ(line.rfind("flags", 0), 0u) << "no flags line in /proc/cpuinfo";
+  std::istringstream words(line.substr(line.find(':') + 1));
+  std::set<std::string> flags{std::istream_iterator<std::string>(words),
+                              std::istream_iterator<std::string>()};
+  const bool expected = flags.count("sha_ni") && flags.count("ssse3") && flags.count("sse4_1");
+  EXPECT_EQ(sha1ShaExtensionsAvailable(), expected);
+}
+#endif
 
 }  // namespace
 }  // namespace vorunda

@@ -12,6 +12,7 @@
 #include "platform/text.h"
 #include "scan/file_signatures.h"
 #include "scan/process_inventory.h"
+#include "scan/scan_counters.h"
 #include "tests/scan/fake_processes.h"
 #include "tests/scan/pe_fixture.h"
 
@@ -73,7 +74,7 @@ TEST(FirstSectionRegion, FollowsTheHeadersAndNeverLeavesTheBuffer) {
       {"optional_header_too_short", variant([](PeFixture& f) { f.optionalHeaderSize = 20; }), RegionStatus::Malformed, 0, 0},
       {"optional_header_21", variant([](PeFixture& f) { f.optionalHeaderSize = 21; }), RegionStatus::Found, 0x200, 0x100},
       {"no_sections", variant([](PeFixture& f) { f.sections.clear(); }), RegionStatus::NoRawData, 0, 0},
-      {"ffff_sections_table_past_end", variant([](PeFixture& f) { f.sectionCountField = 0xFFFE; }), RegionStatus::Truncated, 0, 0},
+      {"ffff_sections_table_past_end", variant([](PeFixture& f) { f.sectionCountField = 0xFFFF; }), RegionStatus::Truncated, 0, 0},
       {"table_ends_at_file_end", withSize(pe32.bytes(), 0x1A0), RegionStatus::Truncated, 0, 0},
       {"table_ends_before_file_end", withSize(pe32.bytes(), 0x1A1), RegionStatus::NoRawData, 0, 0},
       {"entry_point_zero", variant([](PeFixture& f) { f.entryPoint = 0; }), RegionStatus::NoEntryPoint, 0, 0},
@@ -199,6 +200,39 @@ TEST(SignatureList, NumbersReadableFilesAndListsTheOthers) {
   // A second build starts a new signature text.
   ASSERT_EQ(list.build({u"c:\\b.txt"}, reader, nullptr), 1u);
   EXPECT_EQ(list.signatureText().substr(0, 7), u"\r\n[1]\r\n");
+}
+
+// The progress feed sees every file, the unreadable ones too, before it is read.
+class ProgressWatchingReader final : public FileReader {
+ public:
+  ProgressWatchingReader(FileReader& inner, ScanProgress& progress) : inner_(inner), progress_(progress) {}
+  std::vector<std::pair<uint32_t, std::u16string>> seen;  // percentage and item text at each read
+  FileReadStatus readWholeFile(const std::u16string& path, FileBytes& bytes) override {
+    seen.emplace_back(progress_.counters.progressPercent.load(), progress_.scannedItemText.get());
+    return inner_.readWholeFile(path, bytes);
+  }
+
+ private:
+  FileReader& inner_;
+  ScanProgress& progress_;
+};
+
+TEST(SignatureList, FeedsTheProgressBeforeEachRead) {
+  FakeFileReader files;
+  files.files[u"c:\\a.dll"] = {FileReadStatus::Ok, {1}};
+  files.files[u"c:\\c.dll"] = {FileReadStatus::Ok, {3}};
+  ScanProgress progress;
+  progress.setOnlineLookupText(u"Online lookup");
+  progress.counters.filesTotal = 3;
+  ProgressWatchingReader reader(files, progress);
+  SignatureList list;
+  ASSERT_EQ(list.build({u"c:\\a.dll", u"c:\\b.dll", u"c:\\c.dll"}, reader,
+                       [&](std::u16string_view path) { reportScannedFile(progress, path); }),
+            2u);
+  const std::vector<std::pair<uint32_t, std::u16string>> expected = {
+      {50, u"c:\\a.dll"}, {70, u"c:\\b.dll"}, {90, u"Online lookup"}};
+  EXPECT_EQ(reader.seen, expected);
+  EXPECT_EQ(progress.counters.filesScanned.load(), 3u);
 }
 
 TEST(SignatureList, SectionsCarryTheInventorysLowerCasePaths) {

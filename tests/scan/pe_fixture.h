@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -15,7 +16,7 @@ struct PeFixture {
   uint32_t entryPoint = 0x1000;
   // (raw-data size, raw-data pointer) of each section table entry.
   std::vector<std::pair<uint32_t, uint32_t>> sections = {{0x100, 0x200}};
-  uint16_t sectionCountField = 0xFFFF;  // 0xFFFF: the number of entries above
+  std::optional<uint16_t> sectionCountField;  // none: the number of entries above
   size_t fileSize = 0x300;
 
   // The image: headers as described, every other byte a position-dependent pattern so
@@ -32,7 +33,7 @@ struct PeFixture {
     put(60, newHeaderOffset, 4);
     const uint64_t e = newHeaderOffset;
     put(e, 0x00004550, 4);
-    put(e + 6, sectionCountField == 0xFFFF ? sections.size() : sectionCountField, 2);
+    put(e + 6, sectionCountField ? *sectionCountField : sections.size(), 2);
     put(e + 20, optionalHeaderSize, 2);
     put(e + 24, magic, 2);
     put(e + 40, entryPoint, 4);

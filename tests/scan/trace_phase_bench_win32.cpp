@@ -21,6 +21,7 @@
 #include "scan/detection_list.h"
 #include "scan/scan_counters.h"
 #include "scan/trace_checks.h"
+#include "scan/location_token_table.h"
 #include "scan/trace_database.h"
 #include "scan/trace_record.h"
 
@@ -46,15 +47,15 @@ struct Probe {
   std::u16string valueName;
 };
 
-std::vector<Probe> probesOf(const TraceDatabase& database) {
+std::vector<Probe> probesOf(const std::vector<TraceRecord>& records,
+                            const LocationTokenTable& tokens) {
   std::vector<Probe> probes;
   std::ostringstream quiet;
-  for (size_t i = 0; i < database.recordCount(); ++i) {
-    const TraceRecord& record = database.record(i);
+  for (const TraceRecord& record : records) {
     int kind = traceKind(record);
     if (kind == kFileTraceKind) {
       std::u16string path;
-      if (traceFilePath(record, database.tokens(), path)) probes.push_back({true, path, nullptr, {}});
+      if (traceFilePath(record, tokens, path)) probes.push_back({true, path, nullptr, {}});
     } else if (kind == kRegistryTraceKind) {
       RegistryHive hive;
       if (!traceHive(record, hive, quiet)) continue;
@@ -114,7 +115,9 @@ int run(int argc, char** argv) {
     return 1;
   }
   const bool wow64 = processIsWow64();
-  const std::vector<Probe> probes = probesOf(database);
+  std::vector<TraceRecord> records;
+  for (size_t i = 0; i < database.recordCount(); ++i) records.push_back(database.record(i));
+  const std::vector<Probe> probes = probesOf(records, database.tokens());
   size_t fileProbes = 0;
   for (const Probe& p : probes) fileProbes += p.file;
 
@@ -141,6 +144,46 @@ int run(int argc, char** argv) {
     QueryPerformanceCounter(&t1);
     if (round) bare.push_back(seconds(t0, t1, frequency));
   }
+  // On a busy machine the load drifts within seconds, so the whole-phase figures above are
+  // noisy. Here both run over the same slice of 500 records, one right after the other
+  // (their order swapped every slice), so that each slice's pair sees the same load.
+  double slicedPhase = 0, slicedBare = 0;
+  {
+    ScanProgress progress;
+    progress.counters.tracesTotal = uint32_t(records.size());
+    DetectionList detections(progress);
+    std::ostringstream diagnostics;
+    TraceCheckSystem system{systemRegistry(), systemFileProbe(), wow64, diagnostics};
+    const size_t slice = 500;
+    for (size_t from = 0, n = 0; from < records.size(); from += slice, ++n) {
+      std::vector<TraceRecord> part(records.begin() + from,
+                                    records.begin() + std::min(records.size(), from + slice));
+      std::vector<Probe> partProbes = probesOf(part, database.tokens());
+      for (int k = 0; k < 2; ++k) {
+        bool phaseNow = (k == 0) == (n % 2 == 0);
+        QueryPerformanceCounter(&t0);
+        if (phaseNow)
+          runTraceChecks(part, database.tokens(), system, progress, detections);
+        else
+          bareSystemCalls(partProbes, wow64);
+        QueryPerformanceCounter(&t1);
+        (phaseNow ? slicedPhase : slicedBare) += seconds(t0, t1, frequency);
+      }
+    }
+  }
+
+  // The two kinds of system call apart, once each, for their cost per call.
+  std::vector<Probe> fileOnly, registryOnly;
+  for (const Probe& p : probes) (p.file ? fileOnly : registryOnly).push_back(p);
+  QueryPerformanceCounter(&t0);
+  bareSystemCalls(fileOnly, wow64);
+  QueryPerformanceCounter(&t1);
+  double fileSeconds = seconds(t0, t1, frequency);
+  QueryPerformanceCounter(&t0);
+  bareSystemCalls(registryOnly, wow64);
+  QueryPerformanceCounter(&t1);
+  double registrySeconds = seconds(t0, t1, frequency);
+
   std::sort(phase.begin(), phase.end());
   std::sort(bare.begin(), bare.end());
   double phaseMedian = phase[phase.size() / 2], bareMedian = bare[bare.size() / 2];
@@ -151,8 +194,14 @@ int run(int argc, char** argv) {
               phase.front(), phaseMedian * 1e6 / double(probes.size()));
   std::printf("bare system calls median %.3f s  min %.3f s  (%.2f us per test)\n", bareMedian,
               bare.front(), bareMedian * 1e6 / double(probes.size()));
+  std::printf("files alone %.3f s (%.2f us per CreateFileW), registry alone %.3f s (%.2f us per test)\n",
+              fileSeconds, fileSeconds * 1e6 / double(std::max<size_t>(1, fileOnly.size())),
+              registrySeconds,
+              registrySeconds * 1e6 / double(std::max<size_t>(1, registryOnly.size())));
   std::printf("ratio phase / system calls: median %.3f, min/min %.3f\n", phaseMedian / bareMedian,
               phase.front() / bare.front());
+  std::printf("interleaved slices: phase %.3f s, system calls %.3f s, ratio %.3f\n", slicedPhase,
+              slicedBare, slicedPhase / slicedBare);
   return 0;
 }
 
