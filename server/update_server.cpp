@@ -48,9 +48,13 @@ class ConnectionStream : public httplib::Stream {
   socket_t socket() const override { return fd_; }
 
   // Waits up to the idle time-out for the next request; true when bytes are there.
-  bool awaitRequest() {
+  // Looks at `serving` every 100 ms so that stopping the server ends idle connections.
+  template <class Serving>
+  bool awaitRequest(Serving serving) {
     if (begin_ < end_) return true;
-    return pollFor(POLLIN, options_.idleTimeoutMs);
+    for (int waited = 0; waited < options_.idleTimeoutMs && serving(); waited += 100)
+      if (pollFor(POLLIN, std::min(100, options_.idleTimeoutMs - waited))) return true;
+    return false;
   }
   void startRequest() { deadline_ = Clock::now() + std::chrono::milliseconds(options_.requestTimeoutMs); }
 
@@ -235,7 +239,7 @@ class UpdateServer::Http : public httplib::Server {
       ConnectionStream stream(sock, options_);
       currentConnection = &stream;
       size_t left = options_.maxRequestsPerConnection;
-      while (left > 0 && is_running() && stream.awaitRequest()) {
+      while (left > 0 && stream.awaitRequest([this] { return svr_sock_ != INVALID_SOCKET; })) {
         stream.startRequest();
         stream.closeAfterReply = false;
         bool closed = false;
