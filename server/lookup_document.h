@@ -11,12 +11,25 @@
 
 namespace vorunda::server {
 
-// The four digests of one module file, as lower-case hexadecimal text. sig1 and sig3 are
-// empty for a file without a usable first section.
+enum class DigestKind : uint8_t { Sig1 = 1, Sig2 = 2, Sig3 = 3, Sig8 = 8 };
+
+// The four digests of one module file as lower-case hexadecimal text, kept in place
+// (a lookup carries hundreds of them). sig1 and sig3 are absent for a file without a
+// usable first section.
 struct SignatureSection {
   uint32_t number = 0;  // 1, 2, ... in document order
-  std::string sig1, sig2, sig3, sig8;
+  bool hasRegion = false;
+  char sig1[32] = {}, sig2[32] = {}, sig3[32] = {};
+  char sig8[40] = {};
+
+  // The digest's text; empty for sig1 and sig3 without a region.
+  std::string_view digest(DigestKind kind) const;
 };
+
+// A section from digest texts, for tools and tests. False when a digest is not lower-case
+// hexadecimal of its length, or only one of sig1 and sig3 is empty.
+bool makeSignatureSection(uint32_t number, std::string_view sig1, std::string_view sig2, std::string_view sig3,
+                          std::string_view sig8, SignatureSection& section);
 
 // The general block: what the maker's statistics keep of a lookup (never the paths).
 struct LookupSummary {

@@ -12,8 +12,6 @@
 
 namespace vorunda::server {
 
-enum class DigestKind : uint8_t { Sig1 = 1, Sig2 = 2, Sig3 = 3, Sig8 = 8 };
-
 // "sig1" ... "sig8"; false for any other text.
 bool digestKindFromText(const std::string& text, DigestKind& kind);
 const char* digestKindText(DigestKind kind);

@@ -4,6 +4,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <map>
 
 namespace vorunda::server {
@@ -36,7 +39,25 @@ CREATE TABLE IF NOT EXISTS lookups (
   matches INTEGER NOT NULL
 );
 CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+INSERT OR IGNORE INTO meta (key, value) VALUES ('generation', 0);
+CREATE TRIGGER IF NOT EXISTS signatures_generation AFTER INSERT ON signatures
+BEGIN
+  UPDATE meta SET value = value + 1 WHERE key = 'generation';
+END;
 )sql";
+
+// The filter key of a digest: its kind in the top four bits (so a key is never 0) and a
+// mix of its first 16 hexadecimal digits. Equal digests give equal keys; the index probe
+// settles the rare different digests that share one.
+uint64_t filterKey(int kind, std::string_view hex) {
+  uint64_t a = 0, b = 0;
+  if (hex.size() >= 16) {
+    std::memcpy(&a, hex.data(), 8);
+    std::memcpy(&b, hex.data() + 8, 8);
+  }
+  const uint64_t mix = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full);
+  return (static_cast<uint64_t>(kind) << 60) | (mix >> 4);
+}
 
 constexpr const char* kProbe =
     "SELECT m.name FROM signatures AS s JOIN malware AS m ON m.id = s.malware_id "
@@ -110,11 +131,13 @@ struct SqliteStore::Connection {
   sqlite3_stmt* byOs = nullptr;
   sqlite3_stmt* byLangid = nullptr;
   sqlite3_stmt* byRefer = nullptr;
+  sqlite3_stmt* generation = nullptr;
+  sqlite3_stmt* allDigests = nullptr;
 
   ~Connection() {
     for (sqlite3_stmt* s : {begin, commit, rollback, probe, record, findId, insertMalware, insertSignature,
                             deleteSignature, deleteMalware, countOfMalware, listAll, listOne, malwareRow, totals,
-                            lookupTotals, byOs, byLangid, byRefer})
+                            lookupTotals, byOs, byLangid, byRefer, generation, allDigests})
       sqlite3_finalize(s);
     sqlite3_close(db);
   }
@@ -157,7 +180,9 @@ struct SqliteStore::Connection {
            prepare(byOs, "SELECT os, count(*) AS n FROM lookups GROUP BY os ORDER BY n DESC, os", error) &&
            prepare(byLangid, "SELECT langid, count(*) AS n FROM lookups GROUP BY langid ORDER BY n DESC, langid",
                    error) &&
-           prepare(byRefer, "SELECT refer, count(*) AS n FROM lookups GROUP BY refer ORDER BY n DESC, refer", error);
+           prepare(byRefer, "SELECT refer, count(*) AS n FROM lookups GROUP BY refer ORDER BY n DESC, refer", error) &&
+           prepare(generation, "SELECT value FROM meta WHERE key = 'generation'", error) &&
+           prepare(allDigests, "SELECT kind, digest FROM signatures", error);
   }
 
   bool step(sqlite3_stmt* stmt, std::string& error) {
@@ -246,12 +271,22 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::str
     }
   }
   store->release(std::move(first));
+  store->writer_ = std::thread([s = store.get()] { s->writeLoop(); });
   return store;
 }
 
 SqliteStore::SqliteStore(std::string path) : path_(std::move(path)) {}
 
-SqliteStore::~SqliteStore() = default;
+SqliteStore::~SqliteStore() {
+  {
+    std::lock_guard<std::mutex> lock(pendingMutex_);
+    stopping_ = true;
+  }
+  pendingChanged_.notify_one();
+  if (writer_.joinable()) writer_.join();
+  std::string error;
+  if (!writePending(error)) std::fprintf(stderr, "vorunda-server: statistics: %s\n", error.c_str());
+}
 
 std::unique_ptr<SqliteStore::Connection> SqliteStore::acquire(std::string& error) {
   {
@@ -294,55 +329,158 @@ class Borrowed {
   Borrowed name(*this, acquire(error), &SqliteStore::release); \
   if (!name) return false
 
+void SqliteStore::DigestFilter::build(const std::vector<uint64_t>& keys) {
+  unsigned bits = 4;
+  while ((size_t{1} << bits) < 2 * keys.size()) ++bits;
+  shift = 64 - bits;
+  slots.assign(size_t{1} << bits, 0);
+  for (uint64_t key : keys) {
+    size_t i = (key * 0x9E3779B97F4A7C15ull) >> shift;
+    while (slots[i] != 0 && slots[i] != key) i = (i + 1) & (slots.size() - 1);
+    slots[i] = key;
+  }
+}
+
+bool SqliteStore::DigestFilter::contains(uint64_t key) const {
+  size_t i = (key * 0x9E3779B97F4A7C15ull) >> shift;
+  for (;;) {
+    if (slots[i] == key) return true;
+    if (slots[i] == 0) return false;
+    i = (i + 1) & (slots.size() - 1);
+  }
+}
+
+std::shared_ptr<const SqliteStore::DigestFilter> SqliteStore::currentFilter(Connection& c, std::string& error) {
+  std::shared_ptr<const DigestFilter> filter;
+  {
+    std::lock_guard<std::mutex> lock(filterMutex_);
+    filter = filter_;
+  }
+  const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count();
+  if (filter && now - filter->checkedAtMs.load(std::memory_order_relaxed) < 1000) return filter;
+
+  // Generation and digests are read in one transaction, so the filter matches its number.
+  if (!c.step(c.begin, error)) return nullptr;
+  int64_t generation = -1;
+  {
+    Reset reset{c.generation};
+    if (sqlite3_step(c.generation) == SQLITE_ROW) generation = sqlite3_column_int64(c.generation, 0);
+  }
+  if (filter && filter->generation == generation) {
+    filter->checkedAtMs.store(now, std::memory_order_relaxed);
+  } else {
+    auto fresh = std::make_shared<DigestFilter>();
+    fresh->generation = generation;
+    fresh->checkedAtMs.store(now, std::memory_order_relaxed);
+    Reset reset{c.allDigests};
+    std::vector<uint64_t> keys;
+    int rc;
+    while ((rc = sqlite3_step(c.allDigests)) == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(c.allDigests, 1));
+      keys.push_back(filterKey(sqlite3_column_int(c.allDigests, 0),
+                               std::string_view(text ? text : "", sqlite3_column_bytes(c.allDigests, 1))));
+    }
+    fresh->build(keys);
+    if (rc != SQLITE_DONE) {
+      error = sqliteError(c.db, "cannot read the signatures");
+      std::string ignored;
+      c.step(c.rollback, ignored);
+      return nullptr;
+    }
+    filter = fresh;
+    std::lock_guard<std::mutex> lock(filterMutex_);
+    filter_ = fresh;
+  }
+  std::string ignored;
+  c.step(c.commit, ignored);
+  return filter;
+}
+
 bool SqliteStore::lookup(const std::vector<SignatureSection>& sections, std::vector<SectionMatch>& matches,
                          std::string& error) {
   VORUNDA_BORROW(c);
-  // One read transaction for all probes: one snapshot, one lock.
-  if (!c->step(c->begin, error)) return false;
-  bool ok = true;
+  const std::shared_ptr<const DigestFilter> filter = currentFilter(*c.operator->(), error);
+  if (!filter) return false;
+  constexpr DigestKind kKinds[] = {DigestKind::Sig1, DigestKind::Sig2, DigestKind::Sig3, DigestKind::Sig8};
   for (const SignatureSection& section : sections) {
     SectionMatch match;
-    match.number = section.number;
-    const std::pair<DigestKind, const std::string*> digests[] = {{DigestKind::Sig1, &section.sig1},
-                                                                  {DigestKind::Sig2, &section.sig2},
-                                                                  {DigestKind::Sig3, &section.sig3},
-                                                                  {DigestKind::Sig8, &section.sig8}};
-    for (const auto& [kind, digest] : digests) {
-      if (digest->empty()) continue;
+    for (DigestKind kind : kKinds) {
+      const std::string_view digest = section.digest(kind);
+      if (digest.empty() || !filter->contains(filterKey(static_cast<int>(kind), digest))) continue;
+      // One index probe for a digest that the filter lets through.
       Reset reset{c->probe};
       sqlite3_bind_int(c->probe, 1, static_cast<int>(kind));
-      bindText(c->probe, 2, *digest);
+      sqlite3_bind_text(c->probe, 2, digest.data(), static_cast<int>(digest.size()), SQLITE_STATIC);
       int rc;
       while ((rc = sqlite3_step(c->probe)) == SQLITE_ROW) match.names.push_back(columnText(c->probe, 0));
       if (rc != SQLITE_DONE) {
         error = sqliteError(c->db, "lookup failed");
-        ok = false;
-        break;
+        return false;
       }
     }
-    if (!ok) break;
     if (!match.names.empty()) {
+      match.number = section.number;
       std::sort(match.names.begin(), match.names.end());
       match.names.erase(std::unique(match.names.begin(), match.names.end()), match.names.end());
       matches.push_back(std::move(match));
     }
   }
-  std::string ignored;
-  c->step(ok ? c->commit : c->rollback, ok ? error : ignored);
-  return ok;
+  return true;
 }
 
-bool SqliteStore::recordLookup(const LookupSummary& s, uint32_t matchCount, std::string& error) {
+bool SqliteStore::recordLookup(const LookupSummary& summary, uint32_t matchCount, std::string&) {
+  bool first;
+  {
+    std::lock_guard<std::mutex> lock(pendingMutex_);
+    first = pending_.empty();
+    pending_.push_back({summary, matchCount});
+  }
+  // Only the first summary of a batch wakes the writer; it gathers the rest itself.
+  if (first) pendingChanged_.notify_one();
+  return true;
+}
+
+bool SqliteStore::writePending(std::string& error) {
+  std::lock_guard<std::mutex> writing(writeMutex_);
+  std::vector<PendingLookup> batch;
+  {
+    std::lock_guard<std::mutex> lock(pendingMutex_);
+    batch.swap(pending_);
+  }
+  if (batch.empty()) return true;
   VORUNDA_BORROW(c);
-  sqlite3_stmt* st = c->record;
-  sqlite3_bind_int64(st, 1, static_cast<sqlite3_int64>(s.scanSeconds));
-  bindText(st, 2, s.os);
-  bindText(st, 3, s.langid);
-  bindText(st, 4, s.refer);
-  sqlite3_bind_int64(st, 5, s.num);
-  sqlite3_bind_int64(st, 6, s.traces);
-  sqlite3_bind_int64(st, 7, matchCount);
-  return c->step(st, error);
+  if (!c->step(c->begin, error)) return false;
+  for (const PendingLookup& p : batch) {
+    sqlite3_stmt* st = c->record;
+    sqlite3_bind_int64(st, 1, static_cast<sqlite3_int64>(p.summary.scanSeconds));
+    bindText(st, 2, p.summary.os);
+    bindText(st, 3, p.summary.langid);
+    bindText(st, 4, p.summary.refer);
+    sqlite3_bind_int64(st, 5, p.summary.num);
+    sqlite3_bind_int64(st, 6, p.summary.traces);
+    sqlite3_bind_int64(st, 7, p.matches);
+    if (!c->step(st, error)) {
+      std::string ignored;
+      c->step(c->rollback, ignored);
+      return false;
+    }
+  }
+  return c->step(c->commit, error);
+}
+
+void SqliteStore::writeLoop() {
+  std::unique_lock<std::mutex> lock(pendingMutex_);
+  while (!stopping_) {
+    pendingChanged_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+    // Gather for a moment so that a busy server writes one transaction per batch.
+    pendingChanged_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stopping_; });
+    lock.unlock();
+    std::string error;
+    if (!writePending(error)) std::fprintf(stderr, "vorunda-server: statistics: %s\n", error.c_str());
+    lock.lock();
+  }
 }
 
 bool SqliteStore::addSignatures(const std::string& name, const std::string& description,
@@ -381,7 +519,10 @@ bool SqliteStore::addSignatures(const std::string& name, const std::string& desc
     sqlite3_bind_int64(c->insertSignature, 3, id);
     if (!c->step(c->insertSignature, error)) return abort();
   }
-  return c->step(c->commit, error) || abort();
+  if (!c->step(c->commit, error)) return abort();
+  std::lock_guard<std::mutex> lock(filterMutex_);
+  filter_.reset();
+  return true;
 }
 
 bool SqliteStore::removeSignatures(const std::string& name, DigestKind kind, const std::string& digest,
@@ -465,6 +606,7 @@ bool SqliteStore::findMalware(const std::string& name, MalwareInfo& info, std::s
 }
 
 bool SqliteStore::statistics(StoreStatistics& stats, std::string& error) {
+  if (!writePending(error)) return false;
   VORUNDA_BORROW(c);
   stats = StoreStatistics{};
   {

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (parseLookupBody("multipart/form-data; boundary=123123123123", input, limits, doc).status ==
       LookupParseStatus::Ok) {
     std::vector<SectionMatch> matches;
-    for (const SignatureSection& s : doc.sections) matches.push_back({s.number, {s.sig2, s.sig8}});
+    for (const SignatureSection& s : doc.sections)
+      matches.push_back({s.number, {std::string(s.digest(DigestKind::Sig2)), std::string(s.digest(DigestKind::Sig1))}});
     std::string reply;
     composeLookupReply(matches, reply);
   }

@@ -38,10 +38,10 @@ TEST(LookupDocument, ParsesTheGeneralBlockTracesAndSignatureSections) {
   ASSERT_EQ(doc.sections.size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(doc.sections[i].number, i + 1);
-    EXPECT_EQ(doc.sections[i].sig1, files[i].sig1);
-    EXPECT_EQ(doc.sections[i].sig2, files[i].sig2);
-    EXPECT_EQ(doc.sections[i].sig3, files[i].sig3);
-    EXPECT_EQ(doc.sections[i].sig8, files[i].sig8);
+    EXPECT_EQ(doc.sections[i].digest(DigestKind::Sig1), files[i].sig1);
+    EXPECT_EQ(doc.sections[i].digest(DigestKind::Sig2), files[i].sig2);
+    EXPECT_EQ(doc.sections[i].digest(DigestKind::Sig3), files[i].sig3);
+    EXPECT_EQ(doc.sections[i].digest(DigestKind::Sig8), files[i].sig8);
   }
 }
 

@@ -61,14 +61,17 @@ TEST(SqliteStore, LooksUpEachKindAndGathersNamesPerSection) {
   ASSERT_TRUE(store->addSignatures("Epsilon", "", {{"Epsilon", DigestKind::Sig2, c2}}, error)) << error;
 
   const std::string none = fakeDigest(99, 32), noneSha = fakeDigest(98, 40);
-  std::vector<SignatureSection> sections = {
-      {1, a1, none, none, noneSha},   // sig1
-      {2, "", none, "", noneSha},     // no region, nothing known
-      {3, none, none, b3, noneSha},   // sig3
-      {4, none, c2, none, d8},        // sig2 under two names, and sig8
-      {5, none, none, none, d8},      // sig8
-      {6, none, a1, none, noneSha},   // a1 is known as sig1 only
+  const std::string rows[][4] = {
+      {a1, none, none, noneSha},  // sig1
+      {"", none, "", noneSha},    // no region, nothing known
+      {none, none, b3, noneSha},  // sig3
+      {none, c2, none, d8},       // sig2 under two names, and sig8
+      {none, none, none, d8},     // sig8
+      {none, a1, none, noneSha},  // a1 is known as sig1 only
   };
+  std::vector<SignatureSection> sections(6);
+  for (uint32_t n = 0; n < 6; ++n)
+    ASSERT_TRUE(makeSignatureSection(n + 1, rows[n][0], rows[n][1], rows[n][2], rows[n][3], sections[n])) << n;
   std::vector<SectionMatch> matches;
   ASSERT_TRUE(store->lookup(sections, matches, error)) << error;
   ASSERT_EQ(matches.size(), 4u);
@@ -80,6 +83,30 @@ TEST(SqliteStore, LooksUpEachKindAndGathersNamesPerSection) {
   EXPECT_EQ(matches[2].names, (std::vector<std::string>{"Delta", "Epsilon", "Gamma"}));
   EXPECT_EQ(matches[3].number, 5u);
   EXPECT_EQ(matches[3].names, std::vector<std::string>{"Delta"});
+}
+
+TEST(SqliteStore, LookupsSeeSignaturesThatAnotherProcessAdds) {
+  TempDir dir;
+  std::string error;
+  auto serving = SqliteStore::open(dir.file("s.db"), error);
+  ASSERT_TRUE(serving) << error;
+  auto other = SqliteStore::open(dir.file("s.db"), error);  // as the add command would
+  ASSERT_TRUE(other) << error;
+  SignatureSection section;
+  const std::string sig2 = fakeDigest(1, 32);
+  ASSERT_TRUE(makeSignatureSection(1, "", sig2, "", fakeDigest(2, 40), section));
+  std::vector<SectionMatch> matches;
+  ASSERT_TRUE(serving->lookup({section}, matches, error)) << error;
+  EXPECT_TRUE(matches.empty());
+
+  ASSERT_TRUE(other->addSignatures("Late.Arrival", "", {{"", DigestKind::Sig2, sig2}}, error)) << error;
+  // The serving store looks at the store's generation once a second; give it five.
+  for (int attempt = 0; attempt < 50 && matches.empty(); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(serving->lookup({section}, matches, error)) << error;
+  }
+  ASSERT_EQ(matches.size(), 1u);
+  EXPECT_EQ(matches[0].names, std::vector<std::string>{"Late.Arrival"});
 }
 
 TEST(SqliteStore, AddsAllOrNothingAndRemovesSingleSignatures) {
