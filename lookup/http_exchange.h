@@ -1,0 +1,66 @@
+// HttpExchange: the program's own HTTP/1.1 client for the update server. It connects,
+// pushes a request out piece by piece and reads the lookup reply into a ReplyReader.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lookup/reply_reader.h"
+#include "lookup/update_server.h"
+#include "platform/sockets.h"
+
+namespace vorunda {
+
+// What the lookup tells the scan while it reads the reply.
+class LookupListener {
+ public:
+  virtual ~LookupListener() = default;
+  // The server reports the file of one signature section as malware of this name.
+  virtual void fileHit(const std::u16string& name, const std::u16string& path) = 0;
+  // The whole reply has been read; called at most once per exchange.
+  virtual void replyComplete() = 0;
+};
+
+// Starts the socket library for one user of the exchanges (start-up before the version
+// query, the scan thread before the lookup). On failure writes "failed" to the wide
+// standard output and returns false; the program carries on, and the exchange that
+// follows fails to connect. A successful start is matched by one stopSocketLibrary.
+bool startSocketsForExchanges();
+
+// Connects `connection` to the update server. On a socket creation failure writes
+// "error: " and the system's error code to the wide standard output. Returns false when no
+// connection could be made.
+bool connectToUpdateServer(TcpConnection& connection, const UpdateServerAddress& server,
+                           const SocketTimeouts& timeouts);
+
+class HttpExchange {
+ public:
+  explicit HttpExchange(UpdateServerAddress server, SocketTimeouts timeouts = {});
+
+  // Posts the lookup document (UTF-16LE bytes) and reads the reply. `sectionPaths[n - 1]`
+  // is the file of signature section n. Writes "Results:" to the narrow standard output
+  // before reading, then reads in blocks of at most 1024 bytes until the reply is complete,
+  // the server closes the connection, a receive fails or times out, or the reply reaches
+  // its size limit. Every found file goes to `listener` as it is read; a complete reply
+  // calls listener.replyComplete(). Returns 1 when a connection was made and the request
+  // sent (whatever came back), 0 when no connection could be made; the caller may then
+  // post again.
+  int postLookup(std::string_view document, const std::vector<std::u16string>& sectionPaths,
+                 LookupListener& listener);
+
+  // The reader of the last connected post; null before one.
+  const ReplyReader* reader() const { return reader_.get(); }
+
+  // Frees the reply and forgets it.
+  void release() { reader_.reset(); }
+
+ private:
+  UpdateServerAddress server_;
+  SocketTimeouts timeouts_;
+  std::unique_ptr<ReplyReader> reader_;
+};
+
+}  // namespace vorunda

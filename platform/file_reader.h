@@ -1,0 +1,44 @@
+// Reading a whole file into memory at once, as the signature builder does: one open, one
+// size query, the read, one close.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vorunda {
+
+enum class FileReadStatus {
+  Ok,
+  CannotOpen,  // missing, access denied, sharing violation, a path the system cannot open
+  TooLarge,    // 4 GiB or more, or no memory for a buffer of its size
+  ShortRead,   // the file delivered fewer bytes than its size, or the read failed
+};
+
+// The bytes of one file; released when it goes out of scope.
+struct FileBytes {
+  std::unique_ptr<uint8_t[]> data;
+  size_t size = 0;
+};
+
+class FileReader {
+ public:
+  virtual ~FileReader() = default;
+
+  // Opens `path` for reading, sharing read access only (CreateFileW with GENERIC_READ,
+  // FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL), takes its size (GetFileSizeEx),
+  // reads it whole (ReadFile) and closes it. On Ok `bytes` holds exactly the file's bytes
+  // (size 0 for an empty file); on any other status `bytes` is empty.
+  virtual FileReadStatus readWholeFile(const std::u16string& path, FileBytes& bytes) = 0;
+};
+
+// Files are read whole only below this size: a module image never reaches it, and a
+// larger file cannot be read with one 32-bit length.
+constexpr uint64_t kWholeFileLimit = uint64_t(1) << 32;
+
+// The running system's files: Win32 on Windows, the C library elsewhere (paths converted
+// to UTF-8).
+FileReader& systemFileReader();
+
+}  // namespace vorunda

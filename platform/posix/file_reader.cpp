@@ -1,0 +1,56 @@
+// Whole-file reads with the POSIX calls, paths converted to UTF-8.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+
+#include "platform/file_reader.h"
+#include "platform/text.h"
+
+namespace vorunda {
+namespace {
+
+class PosixFileReader final : public FileReader {
+ public:
+  FileReadStatus readWholeFile(const std::u16string& path, FileBytes& bytes) override {
+    bytes = FileBytes();
+    int fd = ::open(toUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return FileReadStatus::CannotOpen;
+    FileReadStatus status = readOpened(fd, bytes);
+    ::close(fd);
+    if (status != FileReadStatus::Ok) bytes = FileBytes();
+    return status;
+  }
+
+ private:
+  static FileReadStatus readOpened(int fd, FileBytes& bytes) {
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0) return FileReadStatus::ShortRead;
+    if (!S_ISREG(info.st_mode)) return FileReadStatus::CannotOpen;
+    if (info.st_size < 0) return FileReadStatus::ShortRead;
+    const uint64_t size = uint64_t(info.st_size);
+    if (size >= kWholeFileLimit || size > SIZE_MAX) return FileReadStatus::TooLarge;
+    bytes.data.reset(new (std::nothrow) uint8_t[size ? size : 1]);
+    if (!bytes.data) return FileReadStatus::TooLarge;
+    size_t done = 0;
+    while (done < size) {
+      ssize_t got = ::read(fd, bytes.data.get() + done, size - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return FileReadStatus::ShortRead;
+      done += size_t(got);
+    }
+    bytes.size = size;
+    return FileReadStatus::Ok;
+  }
+};
+
+}  // namespace
+
+FileReader& systemFileReader() {
+  static PosixFileReader instance;
+  return instance;
+}
+
+}  // namespace vorunda

@@ -1,0 +1,101 @@
+// TcpConnection with Winsock 2: socket, getaddrinfo, connect, send, recv, closesocket.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include "platform/sockets.h"
+
+namespace vorunda {
+namespace {
+
+// connect() that gives up after `milliseconds` (0: wait as long as the system does). The
+// socket goes back to blocking mode afterwards.
+bool connectWithin(SOCKET s, const sockaddr* address, int length, uint32_t milliseconds) {
+  if (milliseconds == 0) return connect(s, address, length) == 0;
+  u_long nonBlocking = 1;
+  ioctlsocket(s, FIONBIO, &nonBlocking);
+  bool connected = connect(s, address, length) == 0;
+  if (!connected && WSAGetLastError() == WSAEWOULDBLOCK) {
+    fd_set writable;
+    fd_set failed;
+    FD_ZERO(&writable);
+    FD_ZERO(&failed);
+    FD_SET(s, &writable);
+    FD_SET(s, &failed);
+    timeval limit{};
+    limit.tv_sec = long(milliseconds / 1000);
+    limit.tv_usec = long((milliseconds % 1000) * 1000);
+    int ready = select(0, nullptr, &writable, &failed, &limit);
+    int error = 0;
+    int errorLength = sizeof error;
+    connected = ready > 0 && FD_ISSET(s, &writable) &&
+                getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error),
+                           &errorLength) == 0 &&
+                error == 0;
+  }
+  nonBlocking = 0;
+  ioctlsocket(s, FIONBIO, &nonBlocking);
+  return connected;
+}
+
+}  // namespace
+
+bool startSocketLibrary() {
+  WSADATA data;
+  return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+}
+
+void stopSocketLibrary() { WSACleanup(); }
+
+ConnectResult TcpConnection::open(const std::string& host, const std::string& port,
+                                  const SocketTimeouts& timeouts, int& errorCode) {
+  close();
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (s == INVALID_SOCKET) {
+    errorCode = WSAGetLastError();
+    return ConnectResult::noSocket;
+  }
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_protocol = IPPROTO_TCP;
+  addrinfo* addresses = nullptr;
+  if (getaddrinfo(host.c_str(), port.c_str(), &hints, &addresses) != 0 || addresses == nullptr) {
+    if (addresses) freeaddrinfo(addresses);
+    closesocket(s);
+    return ConnectResult::noAddress;
+  }
+  bool connected = connectWithin(s, addresses->ai_addr, int(addresses->ai_addrlen),
+                                 timeouts.connectMilliseconds);
+  freeaddrinfo(addresses);
+  if (!connected) {
+    closesocket(s);
+    return ConnectResult::notConnected;
+  }
+  if (timeouts.receiveMilliseconds != 0) {
+    DWORD limit = timeouts.receiveMilliseconds;
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&limit), sizeof limit);
+    setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&limit), sizeof limit);
+  }
+  handle_ = uintptr_t(s);
+  return ConnectResult::connected;
+}
+
+long TcpConnection::sendBytes(const void* data, size_t length) {
+  if (!isOpen()) return -1;
+  int piece = length > 0x7fffffff ? 0x7fffffff : int(length);
+  return send(SOCKET(handle_), static_cast<const char*>(data), piece, 0);
+}
+
+long TcpConnection::receive(void* buffer, size_t capacity) {
+  if (!isOpen()) return -1;
+  int room = capacity > 0x7fffffff ? 0x7fffffff : int(capacity);
+  return recv(SOCKET(handle_), static_cast<char*>(buffer), room, 0);
+}
+
+void TcpConnection::close() {
+  if (!isOpen()) return;
+  closesocket(SOCKET(handle_));
+  handle_ = kNone;
+}
+
+}  // namespace vorunda

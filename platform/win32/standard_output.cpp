@@ -1,0 +1,23 @@
+// Standard output on Windows: the C run-time's wide and narrow writes to stdout.
+#include <cstdio>
+#include <cwchar>
+
+#include "platform/standard_output.h"
+#include "platform/win32/wide.h"
+
+namespace vorunda {
+
+void writeWideOutputLine(std::u16string_view line) {
+  std::u16string text(line);
+  text += u'\n';
+  std::fputws(wide(text), stdout);
+  std::fflush(stdout);
+}
+
+void writeNarrowOutputLine(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace vorunda

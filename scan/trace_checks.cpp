@@ -1,0 +1,107 @@
+// The trace checks over the loaded database.
+#include "scan/trace_checks.h"
+
+#include <ostream>
+#include <string>
+
+#include "scan/location_token_table.h"
+#include "scan/trace_database.h"
+#include "scan/trace_record.h"
+
+namespace vorunda {
+namespace {
+
+// Registry value data is read into a buffer of 260 UTF-16 units.
+constexpr uint32_t kValueBufferBytes = 520;
+
+// Whether the trace is present in one registry view: the key opens and, when a value is
+// named, the value reads into the buffer.
+bool registryTracePresent(Registry& registry, RegistryHive hive, const std::u16string& keyPath,
+                          const std::u16string& valueName, RegistryView view) {
+  RegistryKey key = registry.openKey(hive, keyPath, view);
+  if (!key) return false;
+  bool present = true;
+  if (!valueName.empty()) {
+    uint32_t type = 0;
+    std::u16string data;
+    present = registry.queryValue(key, valueName, kValueBufferBytes, type, data) == 0;
+  }
+  registry.closeKey(key);
+  return present;
+}
+
+void checkFileTrace(const TraceRecord& record, const LocationTokenTable& tokens,
+                    const TraceCheckSystem& system, ScanProgress& progress,
+                    DetectionList& detections) {
+  std::u16string path;
+  // An unknown token (or a path that cannot be formed) is no test at all.
+  if (!traceFilePath(record, tokens, path)) return;
+  reportScannedTrace(progress, path);
+  if (system.files.opensForReading(path))
+    detections.addTraceHit(traceName(record), RiskLevel::Medium, path);
+}
+
+void checkRegistryTrace(const TraceRecord& record, size_t index, const TraceCheckSystem& system,
+                        ScanProgress& progress, DetectionList& detections) {
+  RegistryHive hive;
+  if (!traceHive(record, hive, system.diagnostics)) {
+    system.diagnostics << "Failed to get key, trace number: " << index << '\n';
+    return;
+  }
+  std::u16string keyPath = traceKeyPath(record);
+  if (keyPath.empty()) {
+    system.diagnostics << "Failed to get trace subkey, trace number: " << index << '\n';
+    return;
+  }
+  std::u16string valueName = traceValueName(record);
+  std::u16string display = traceDisplayText(record);
+  reportScannedTrace(progress, display);
+  // The two views are separate tests: a key visible in both is two hits.
+  if (registryTracePresent(system.registry, hive, keyPath, valueName, RegistryView::Default))
+    detections.addTraceHit(traceName(record), RiskLevel::Medium, display);
+  if (system.wow64 &&
+      registryTracePresent(system.registry, hive, keyPath, valueName, RegistryView::Wow64_64))
+    detections.addTraceHit(traceName(record), RiskLevel::Medium, display);
+}
+
+// One record: a file or registry trace is tested, anything else skipped.
+void checkRecord(const TraceRecord& record, size_t index, const LocationTokenTable& tokens,
+                 const TraceCheckSystem& system, ScanProgress& progress,
+                 DetectionList& detections) {
+  switch (traceKind(record)) {
+    case kFileTraceKind:
+      checkFileTrace(record, tokens, system, progress, detections);
+      break;
+    case kRegistryTraceKind:
+      checkRegistryTrace(record, index, system, progress, detections);
+      break;
+    default:
+      break;
+  }
+}
+
+// Skipped records leave tracesScanned below tracesTotal; the phase still ends at 30.
+void endTracePhase(ScanProgress& progress) {
+  progress.counters.progressPercent.store(30, std::memory_order_release);
+  progress.notify(kIndicatorView);
+}
+
+}  // namespace
+
+void runTraceChecks(const TraceDatabase& database, const TraceCheckSystem& system,
+                    ScanProgress& progress, DetectionList& detections) {
+  const size_t count = database.recordCount();
+  for (size_t i = 0; i < count; ++i)
+    checkRecord(database.record(i), i, database.tokens(), system, progress, detections);
+  endTracePhase(progress);
+}
+
+void runTraceChecks(const std::vector<TraceRecord>& records, const LocationTokenTable& tokens,
+                    const TraceCheckSystem& system, ScanProgress& progress,
+                    DetectionList& detections) {
+  for (size_t i = 0; i < records.size(); ++i)
+    checkRecord(records[i], i, tokens, system, progress, detections);
+  endTracePhase(progress);
+}
+
+}  // namespace vorunda

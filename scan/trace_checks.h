@@ -1,0 +1,53 @@
+// The trace checks: every record of the trace database tested against this machine's
+// files and registry, each present trace a hit in the detection list. They drive the
+// progress from 0 to 30 percent.
+#pragma once
+
+#include <iosfwd>
+#include <vector>
+
+#include "platform/file_probe.h"
+#include "platform/registry.h"
+#include "scan/detection_list.h"
+#include "scan/scan_counters.h"
+#include "scan/trace_record.h"
+
+namespace vorunda {
+
+class LocationTokenTable;
+class TraceDatabase;
+
+// What the checks reach of the system.
+struct TraceCheckSystem {
+  Registry& registry;
+  FileProbe& files;
+  // Whether the process runs under WOW64 (processIsWow64), taken once before the checks:
+  // then every registry trace is tested in the 64-bit view as well.
+  bool wow64;
+  // Where the diagnostics of malformed registry records go (the standard output stream
+  // in the program).
+  std::ostream& diagnostics;
+};
+
+// Tests every record in database order:
+//  - a file trace (kind 6) whose path resolves is one progress step (the path) and a hit
+//    when the file opens for reading; an unknown location token skips the record without
+//    a step;
+//  - a registry trace (kind 7) is one progress step (its display text) and a hit when its
+//    key opens and, if it names a value, that value reads into 520 bytes; with wow64 the
+//    64-bit view is tested in the same way, its hit added separately. A record without a
+//    hive writes "Failed to get key, trace number: " and without a key path "Failed to get
+//    trace subkey, trace number: ", each with the record's 0-based index, and is skipped
+//    without a step;
+//  - any other kind is skipped without a step.
+// Every hit is medium risk under the record's name, at the path or display text. At the
+// end the progress is set to exactly 30 and the indicator told.
+void runTraceChecks(const TraceDatabase& database, const TraceCheckSystem& system,
+                    ScanProgress& progress, DetectionList& detections);
+
+// The same over records and a token table of the caller's.
+void runTraceChecks(const std::vector<TraceRecord>& records, const LocationTokenTable& tokens,
+                    const TraceCheckSystem& system, ScanProgress& progress,
+                    DetectionList& detections);
+
+}  // namespace vorunda

@@ -1,0 +1,191 @@
+// The field readers of trace records. Every position is found within the record's own
+// text, which never exceeds 259 units.
+#include "scan/trace_record.h"
+
+#include <climits>
+#include <iostream>
+
+#include "platform/text.h"
+#include "scan/location_token_table.h"
+
+namespace vorunda {
+namespace {
+
+constexpr size_t npos = std::u16string_view::npos;
+
+// Position of the n-th "|" (1-based), or npos.
+size_t nthBar(std::u16string_view text, int n) {
+  size_t at = npos;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'|' && --n == 0) {
+      at = i;
+      break;
+    }
+  }
+  return at;
+}
+
+bool isLeadingBlank(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+}
+
+// The hive field: from after the second "|" to the first blank, backslash or "|". Returns
+// false when the record ends before such a delimiter.
+bool hiveField(std::u16string_view text, size_t& begin, size_t& end) {
+  size_t second = nthBar(text, 2);
+  if (second == npos) return false;
+  for (size_t i = second + 1; i < text.size(); ++i) {
+    if (text[i] == u' ' || text[i] == u'\\' || text[i] == u'|') {
+      begin = second + 1;
+      end = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+struct HiveName {
+  std::u16string_view name;
+  RegistryHive hive;
+};
+
+constexpr HiveName kHiveNames[] = {
+    {u"HKEY_CLASSES_ROOT", RegistryHive::ClassesRoot},
+    {u"HKEY_CURRENT_USER", RegistryHive::CurrentUser},
+    {u"HKEY_LOCAL_MACHINE", RegistryHive::LocalMachine},
+    {u"HKEY_USERS", RegistryHive::Users},
+    {u"HKEY_CURRENT_CONFIG", RegistryHive::CurrentConfig},
+};
+
+}  // namespace
+
+TraceRecord::TraceRecord(std::u16string_view text) {
+  size_t length = 0;
+  while (length < text.size() && length < kTraceTextMaxLength && text[length] != 0) {
+    units_[length] = text[length];
+    ++length;
+  }
+  length_ = length;
+}
+
+int traceKind(const TraceRecord& record) {
+  std::u16string_view text = record.text();
+  size_t end = nthBar(text, 1);
+  if (end == npos) return 0;
+  size_t i = 0;
+  while (i < end && isLeadingBlank(text[i])) ++i;
+  bool negative = false;
+  if (i < end && (text[i] == u'+' || text[i] == u'-')) {
+    negative = text[i] == u'-';
+    ++i;
+  }
+  long long value = 0;
+  for (; i < end && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    value = value * 10 + (text[i] - u'0');
+    if (value > INT_MAX) value = INT_MAX + 1LL;  // saturate; no real kind is this large
+  }
+  if (negative) value = -value;
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+std::u16string traceName(const TraceRecord& record) {
+  std::u16string_view text = record.text();
+  size_t first = nthBar(text, 1);
+  size_t second = nthBar(text, 2);
+  if (second == npos) return {};
+  return std::u16string(text.substr(first + 1, second - first - 1));
+}
+
+std::u16string traceLocation(const TraceRecord& record) {
+  std::u16string_view text = record.text();
+  size_t second = nthBar(text, 2);
+  if (second == npos) return {};
+  return std::u16string(text.substr(second + 1));
+}
+
+std::u16string traceToken(const TraceRecord& record) {
+  std::u16string_view text = record.text();
+  size_t second = nthBar(text, 2);
+  if (second == npos) return {};
+  size_t backslash = text.find(u'\\', second + 1);
+  if (backslash == npos) return {};
+  // The "+" must stand right before the backslash with at least one character before it.
+  if (backslash < second + 3 || text[backslash - 1] != u'+') return {};
+  return std::u16string(text.substr(second + 1, backslash - 1 - (second + 1)));
+}
+
+bool traceFilePath(const TraceRecord& record, const LocationTokenTable& tokens,
+                   std::u16string& path) {
+  path.clear();
+  std::u16string location = traceLocation(record);
+  if (location.empty()) return false;
+  std::u16string token = traceToken(record);
+  if (token.empty()) {
+    path = location;
+    return true;
+  }
+  std::u16string folder;
+  if (tokens.lookup(token, folder) == 0) return false;
+  // The location continues after "token+" with its backslash.
+  std::u16string_view rest = std::u16string_view(location).substr(token.size() + 1);
+  if (folder.size() + rest.size() > kTraceTextMaxLength) return false;
+  path = folder;
+  path.append(rest);
+  return true;
+}
+
+bool traceHive(const TraceRecord& record, RegistryHive& hive, std::ostream& diagnostics) {
+  std::u16string_view text = record.text();
+  size_t begin = 0, end = 0;
+  if (!hiveField(text, begin, end)) return false;
+  std::u16string_view name = text.substr(begin, end - begin);
+  for (const HiveName& known : kHiveNames) {
+    if (name == known.name) {
+      hive = known.hive;
+      return true;
+    }
+  }
+  diagnostics << "invalid registry key: " << toUtf8(text.substr(0, end)) << '\n';
+  diagnostics.flush();
+  return false;
+}
+
+bool traceHive(const TraceRecord& record, RegistryHive& hive) {
+  return traceHive(record, hive, std::cout);
+}
+
+std::u16string traceHiveName(const TraceRecord& record) {
+  std::u16string_view text = record.text();
+  size_t begin = 0, end = 0;
+  if (!hiveField(text, begin, end)) return {};
+  return std::u16string(text.substr(begin, end - begin));
+}
+
+std::u16string traceKeyPath(const TraceRecord& record) {
+  std::u16string_view text = record.text();
+  size_t third = nthBar(text, 3);
+  size_t fourth = nthBar(text, 4);
+  if (third == npos || fourth == npos) return {};
+  size_t begin = third + 1;
+  if (begin < fourth && text[begin] == u'\\') ++begin;
+  return std::u16string(text.substr(begin, fourth - begin));
+}
+
+std::u16string traceValueName(const TraceRecord& record) {
+  std::u16string_view text = record.text();
+  size_t fourth = nthBar(text, 4);
+  if (fourth == npos) return {};
+  return std::u16string(text.substr(fourth + 1));
+}
+
+std::u16string traceDisplayText(const TraceRecord& record) {
+  std::u16string display = traceHiveName(record);
+  display.push_back(u'\\');
+  display.append(traceKeyPath(record));
+  display.append(traceValueName(record));
+  return display;
+}
+
+}  // namespace vorunda

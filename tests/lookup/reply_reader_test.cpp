@@ -1,0 +1,248 @@
+// The reply reader over a table of replies, each fed in one piece, split in two at every
+// byte, and one byte at a time: the head, the framing and every body line must come out
+// the same however the bytes arrive.
+#include <gtest/gtest.h>
+
+#include "lookup/reply_reader.h"
+#include "platform/text.h"
+
+namespace vorunda {
+namespace {
+
+const std::vector<std::u16string> kPaths = {u"c:\\one.dll", u"c:\\two.exe", u"c:\\three.sys"};
+
+struct Hit {
+  std::u16string name;
+  std::u16string path;
+  bool operator==(const Hit& other) const { return name == other.name && path == other.path; }
+};
+
+void PrintTo(const Hit& hit, std::ostream* out) {
+  *out << toUtf8(hit.name) << " @ " << toUtf8(hit.path);
+}
+
+std::string withLength(std::string_view body) {
+  return "HTTP/1.1 200 OK\r\nServer: test\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\n\r\n" + std::string(body);
+}
+
+struct Outcome {
+  std::vector<Hit> hits;
+  bool complete = false;
+  long long contentLength = 0;
+};
+
+// Feeds `reply` in the given chunk sizes (the rest as the last chunk), then, when
+// `closed`, ends the stream.
+Outcome feed(const std::string& reply, const std::vector<size_t>& sizes, bool closed) {
+  Outcome outcome;
+  ReplyReader reader(kPaths, [&](const std::u16string& name, const std::u16string& path) {
+    outcome.hits.push_back({name, path});
+  });
+  size_t offset = 0;
+  int state = ReplyReader::kIncomplete;
+  for (size_t size : sizes) {
+    state = reader.append(reply.data() + offset, long(size));
+    offset += size;
+  }
+  if (offset < reply.size()) state = reader.append(reply.data() + offset, long(reply.size() - offset));
+  if (closed) state = reader.endOfStream();
+  outcome.complete = state == ReplyReader::kComplete;
+  EXPECT_EQ(outcome.complete, reader.isComplete());
+  outcome.contentLength = reader.contentLength();
+  return outcome;
+}
+
+struct ReplyCase {
+  const char* what;
+  std::string reply;
+  bool closed;  // the server closes the connection after the last byte
+  std::vector<Hit> hits;
+  bool complete;
+  long long contentLength;  // -1: none taken
+};
+
+// The Content-Length that withLength wrote.
+constexpr long long kBodyLength = -2;
+
+const std::string kBody = "[1]\r\nfound=Trojan.A\r\nfound=Riskware.B\r\n";
+const std::string kLongName(300, 'n');
+
+std::vector<ReplyCase> replyCases() {
+  return {
+      {"section line then two found= lines", withLength(kBody), false,
+       {{u"Trojan.A", kPaths[0]}, {u"Riskware.B", kPaths[0]}}, true, kBodyLength},
+      {"found= before any section line",
+       withLength("found=Early\r\n[2]\r\nfound=Late\r\n"), false, {{u"Late", kPaths[1]}}, true,
+       kBodyLength},
+      {"section numbers out of range",
+       withLength("[0]\r\nfound=A\r\n[4]\r\nfound=B\r\n[-1]\r\nfound=C\r\n[]\r\nfound=D\r\n"
+                  "[ 3]\r\nfound=E\r\n"),
+       false, {{u"E", kPaths[2]}}, true, kBodyLength},
+      {"trace section header and general header select nothing",
+       withLength("[t1]\r\nfound=A\r\n[General]\r\nfound=B\r\n"), false, {}, true, kBodyLength},
+      {"a trace header after a section line does not end it",
+       withLength("[2]\r\n[t1]\r\nfound=A\r\n"), false, {{u"A", kPaths[1]}}, true, kBodyLength},
+      {"name with characters above 127", withLength("[1]\r\nfound=Tr\xe9j\x80n\r\n"), false,
+       {{u"Tr\u00e9j\u20acn", kPaths[0]}}, true, kBodyLength},
+      {"empty name", withLength("[3]\r\nfound=\r\n"), false, {{u"", kPaths[2]}}, true, kBodyLength},
+      {"only other lines", withLength("ok\r\nnothing found here\r\n"), false, {}, true, kBodyLength},
+      {"lines ended by a bare line feed",
+       "HTTP/1.1 200 OK\nContent-Length: 23\n\n[2]\nfound=A\nfound=B\n[x\n", false,
+       {{u"A", kPaths[1]}, {u"B", kPaths[1]}}, true, 23},
+      {"header name in lower case is not taken",
+       "HTTP/1.1 200 OK\r\ncontent-length: 20\r\n\r\n[1]\r\nfound=A\r\n", false,
+       {{u"A", kPaths[0]}}, false, -1},
+      {"header without the space after the colon is not taken",
+       "HTTP/1.1 200 OK\r\nContent-Length:20\r\n\r\n[1]\r\nfound=A\r\n", false,
+       {{u"A", kPaths[0]}}, false, -1},
+      {"the first Content-Length wins",
+       "HTTP/1.1 200 OK\r\nContent-Length: 14\r\nContent-Length: 99\r\n\r\n[1]\r\nfound=A\r\n",
+       false, {{u"A", kPaths[0]}}, true, 14},
+      {"the status line is never judged",
+       "HTTP/1.1 500 Broken\r\nContent-Length: 14\r\n\r\n[1]\r\nfound=A\r\n", false,
+       {{u"A", kPaths[0]}}, true, 14},
+      {"Content-Length zero completes at the end of the head",
+       "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", false, {}, true, 0},
+      {"bytes past the Content-Length belong to no reply",
+       "HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\n[1]\r\nfound=A\r\nfound=B\r\n", false,
+       {{u"A", kPaths[0]}}, true, 14},
+      {"a body that ends inside a name ends the name there",
+       "HTTP/1.1 200 OK\r\nContent-Length: 13\r\n\r\n[1]\r\nfound=ABC\r\n", false,
+       {{u"AB", kPaths[0]}}, true, 13},
+      {"the server closes before the Content-Length is reached",
+       "HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n[1]\r\nfound=A\r\nfound=Cut", true,
+       {{u"A", kPaths[0]}}, false, 500},
+      {"the server closes before the head has ended",
+       "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n", true, {}, false, 5},
+      {"no Content-Length: read until the server closes",
+       "HTTP/1.1 200 OK\r\n\r\n[1]\r\nfound=A\r\nfound=Last", true,
+       {{u"A", kPaths[0]}, {u"Last", kPaths[0]}}, true, -1},
+      {"negative Content-Length: read until the server closes",
+       "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n[2]\r\nfound=A\r\n", true,
+       {{u"A", kPaths[1]}}, true, -1},
+      {"unparsable Content-Length: read until the server closes",
+       "HTTP/1.1 200 OK\r\nContent-Length: many\r\n\r\n[2]\r\nfound=A\r\n", true,
+       {{u"A", kPaths[1]}}, true, -1},
+      {"Content-Length of 16 characters: read until the server closes",
+       "HTTP/1.1 200 OK\r\nContent-Length: 0000000000000014\r\n\r\n[2]\r\nfound=A\r\n", true,
+       {{u"A", kPaths[1]}}, true, -1},
+      {"Content-Length of 15 characters is taken",
+       "HTTP/1.1 200 OK\r\nContent-Length: 000000000000014\r\n\r\n[2]\r\nfound=A\r\n", false,
+       {{u"A", kPaths[1]}}, true, 14},
+      {"found= names longer than 255 bytes are cut to 255",
+       withLength("[1]\r\nfound=" + kLongName + "\r\n"), false,
+       {{std::u16string(255, u'n'), kPaths[0]}}, true, kBodyLength},
+      {"a section number of 16 characters is ignored",
+       withLength("[2]\r\n[0000000000000001]\r\nfound=A\r\n[000000000000003]\r\nfound=B\r\n"),
+       false, {{u"A", kPaths[1]}, {u"B", kPaths[2]}}, true, kBodyLength},
+      {"a section line without its closing bracket is ignored",
+       withLength("[1]\r\n[3\r\nfound=A\r\n"), false, {{u"A", kPaths[0]}}, true, kBodyLength},
+      {"found= only at the start of a line, in this case",
+       withLength("[1]\r\n found=A\r\nFound=B\r\nfound=C\r\n"), false, {{u"C", kPaths[0]}},
+       true, kBodyLength},
+  };
+}
+
+TEST(ReplyReader, RepliesInOnePieceInTwoAtEveryByteAndByteByByte) {
+  for (const ReplyCase& c : replyCases()) {
+    SCOPED_TRACE(c.what);
+    const Outcome whole = feed(c.reply, {}, c.closed);
+    EXPECT_EQ(whole.hits, c.hits);
+    EXPECT_EQ(whole.complete, c.complete);
+    const long long contentLength =
+        c.contentLength == kBodyLength
+            ? static_cast<long long>(c.reply.size() - c.reply.find("\r\n\r\n") - 4)
+            : c.contentLength;
+    EXPECT_EQ(whole.contentLength, contentLength);
+    for (size_t split = 1; split < c.reply.size(); ++split) {
+      SCOPED_TRACE("split at " + std::to_string(split));
+      const Outcome parts = feed(c.reply, {split}, c.closed);
+      ASSERT_EQ(parts.hits, c.hits);
+      ASSERT_EQ(parts.complete, c.complete);
+      ASSERT_EQ(parts.contentLength, contentLength);
+    }
+    const Outcome bytes = feed(c.reply, std::vector<size_t>(c.reply.size(), 1), c.closed);
+    EXPECT_EQ(bytes.hits, c.hits);
+    EXPECT_EQ(bytes.complete, c.complete);
+  }
+}
+
+TEST(ReplyReader, SectionNumberHoldsAcrossChunksAndTheCursorFollowsLines) {
+  std::vector<Hit> hits;
+  ReplyReader reader(kPaths, [&](const std::u16string& name, const std::u16string& path) {
+    hits.push_back({name, path});
+  });
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 38\r\n\r\n";
+  EXPECT_EQ(reader.append(head.data(), long(head.size())), ReplyReader::kIncomplete);
+  ASSERT_TRUE(reader.headersDone());
+  EXPECT_EQ(reader.bodyStart(), head.size());
+  EXPECT_EQ(reader.cursor(), head.size());
+  EXPECT_FALSE(reader.hasSection());
+
+  const std::string first = "[3]\r\nfound=Wo";
+  EXPECT_EQ(reader.append(first.data(), long(first.size())), ReplyReader::kIncomplete);
+  EXPECT_TRUE(reader.hasSection());
+  EXPECT_EQ(reader.currentSection(), 3);
+  EXPECT_EQ(reader.cursor(), head.size() + 5);  // waits at the start of the cut line
+  EXPECT_TRUE(hits.empty());
+
+  const std::string second = "rm.X\r\n";
+  EXPECT_EQ(reader.append(second.data(), long(second.size())), ReplyReader::kIncomplete);
+  EXPECT_EQ(hits, (std::vector<Hit>{{u"Worm.X", kPaths[2]}}));
+
+  const std::string third = "found=Worm.Y\r\n[1]\r\n";
+  EXPECT_EQ(reader.append(third.data(), long(third.size())), ReplyReader::kComplete);
+  EXPECT_EQ(hits.size(), 2u);
+  EXPECT_EQ(hits[1], (Hit{u"Worm.Y", kPaths[2]}));
+  EXPECT_EQ(reader.currentSection(), 1);
+  EXPECT_EQ(reader.cursor(), reader.used());
+  // Nothing counts once the reply is complete.
+  EXPECT_EQ(reader.append("found=Z\r\n", 9), ReplyReader::kComplete);
+  EXPECT_EQ(hits.size(), 2u);
+}
+
+TEST(ReplyReader, EmptyAndNegativeChunksChangeNothing) {
+  ReplyReader reader(kPaths, nullptr);
+  EXPECT_EQ(reader.append("x", 0), ReplyReader::kIncomplete);
+  EXPECT_EQ(reader.append("x", -1), ReplyReader::kIncomplete);
+  EXPECT_EQ(reader.used(), 0u);
+  EXPECT_EQ(reader.capacity(), 0u);
+}
+
+TEST(ReplyReader, StopsTakingBytesAtItsLimit) {
+  ReplyReader reader(kPaths, nullptr);
+  const std::string head = "HTTP/1.1 200 OK\r\n\r\n";
+  reader.append(head.data(), long(head.size()));
+  const std::string block(1 << 20, 'x');  // one long line without an end
+  for (int i = 0; i < 17 && !reader.isFull(); ++i) {
+    EXPECT_EQ(reader.append(block.data(), long(block.size())), ReplyReader::kIncomplete);
+  }
+  EXPECT_TRUE(reader.isFull());
+  EXPECT_EQ(reader.used(), ReplyReader::kMaximumReply);
+  EXPECT_LE(reader.capacity(), ReplyReader::kMaximumReply);
+  EXPECT_EQ(reader.append(block.data(), 10), ReplyReader::kIncomplete);
+  EXPECT_EQ(reader.used(), ReplyReader::kMaximumReply);
+  // A cut reply is a broken one, even when it would have ended with the connection.
+  EXPECT_EQ(reader.endOfStream(), ReplyReader::kIncomplete);
+}
+
+TEST(ReplyReader, LeadingDecimalReadsLikeTheCLibrary) {
+  struct Case {
+    const char* text;
+    bool digits;
+    long long value;
+  };
+  const Case cases[] = {{"42", true, 42},   {"  7x", true, 7},  {"+3", true, 3},
+                        {"-12", true, -12}, {"", false, 0},     {"x1", false, 0},
+                        {"- 1", false, 0},  {"\t9", true, 9},   {"007", true, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    long long value = 99;
+    EXPECT_EQ(leadingDecimal(c.text, value), c.digits);
+    EXPECT_EQ(value, c.value);
+  }
+}
+
+}  // namespace
+}  // namespace vorunda

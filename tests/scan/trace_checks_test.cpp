@@ -1,0 +1,235 @@
+// The trace checks over a small database, with the system replaced by recording doubles.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+#include "scan/detection_list.h"
+#include "scan/scan_counters.h"
+#include "scan/trace_checks.h"
+#include "scan/location_token_table.h"
+#include "scan/trace_record.h"
+#include "trace_check_doubles.h"
+
+namespace vorunda {
+namespace {
+
+constexpr auto Default = RegistryView::Default;
+constexpr auto View64 = RegistryView::Wow64_64;
+constexpr auto HKCU = RegistryHive::CurrentUser;
+constexpr auto HKLM = RegistryHive::LocalMachine;
+
+// Records the item text of every progress step and the views of every call.
+class StepObserver final : public ScanObserver {
+ public:
+  explicit StepObserver(const ScanProgress& progress) : progress_(progress) {}
+  void viewsChanged(uint32_t views) override {
+    calls.push_back(views);
+    if (views & kTracesPanelView) steps.push_back(progress_.scannedItemText.get());
+  }
+  std::vector<uint32_t> calls;
+  std::vector<std::u16string> steps;
+
+ private:
+  const ScanProgress& progress_;
+};
+
+struct Located {
+  std::u16string name;
+  std::vector<std::u16string> locations;
+};
+
+std::vector<Located> listed(const DetectionList& list) {
+  std::vector<Located> out;
+  for (const Detection* d = list.first(); d; d = d->next()) {
+    EXPECT_EQ(d->risk(), RiskLevel::Medium);
+    EXPECT_EQ(d->source(), DetectionSource::Trace);
+    Located entry{d->name(), {}};
+    for (const DetectionLocation* l = d->firstLocation(); l; l = l->next())
+      entry.locations.push_back(l->text());
+    out.push_back(entry);
+  }
+  return out;
+}
+
+bool operator==(const Located& a, const Located& b) {
+  return a.name == b.name && a.locations == b.locations;
+}
+std::ostream& operator<<(std::ostream& os, const Located& e) {
+  os << toUtf8(e.name) << " @";
+  for (const auto& l : e.locations) os << " [" << toUtf8(l) << "]";
+  return os;
+}
+
+// One run of the checks: records made from lines, a token table, and a system of doubles
+// that the test plants traces in first.
+struct CheckRun {
+  CheckRun() {
+    // The token source that gives programfilesdir.
+    registry.addValue(HKLM, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\", {Default},
+                      {u"ProgramFilesDir", kRegSz, u"C:\\Program Files (x86)"});
+  }
+
+  void run(const std::vector<std::string>& lines, bool wow64) {
+    for (const auto& line : lines) records.emplace_back(fromUtf8(line));
+    tokens.build(registry, environment);
+    // Only the checks' own calls are of interest.
+    registry.opens.clear();
+    registry.queryCapacities.clear();
+    registry.openCount = registry.closeCount = 0;
+    progress.counters.tracesTotal = uint32_t(records.size());
+    progress.setObserver(&observer);
+    TraceCheckSystem system{registry, files, wow64, diagnostics};
+    runTraceChecks(records, tokens, system, progress, detections);
+  }
+
+  ViewedRegistry registry;
+  FakeFileProbe files;
+  FixedEnvironment environment;
+  std::vector<TraceRecord> records;
+  LocationTokenTable tokens;
+  ScanProgress progress;
+  DetectionList detections{progress};
+  StepObserver observer{progress};
+  std::ostringstream diagnostics;
+};
+
+// One database holding each kind of record the checks tell apart, indices in comments.
+const std::vector<std::string> kMixedRecords = {
+    "6|Trojan.Acpr|programfilesdir+\\ACPR\\acpr.exe",              // 0 file, present
+    "6|Trojan.Acpr|ProgramFilesDir+\\ACPR\\acpr.exe",              // 1 token with capitals: skipped
+    "6|Worm.Tmp|temp+\\w.tmp",                                     // 2 file, absent
+    "6|Spy.Rel|+\\rel.dll",                                        // 3 no token: relative path
+    "7|Adware.Opt|HKEY_CURRENT_USER|\\Software\\Vendor\\Options|Enabled",  // 4 value present
+    "7|Adware.Opt|HKEY_CURRENT_USER|\\Software\\Vendor\\Options|Missing",  // 5 value absent
+    "7|Bad.Hive|HKLM|\\Software\\X|",                              // 6 unknown hive
+    "7|Only.64|HKEY_LOCAL_MACHINE|\\Software\\Only64|",            // 7 key in the 64-bit view only
+    "7|No.Key|HKEY_LOCAL_MACHINE|",                                // 8 no key path
+    "5|Other.Kind|C:\\whatever.exe",                               // 9 other kind: skipped
+    "7| Both.Views |HKEY_LOCAL_MACHINE |\\Software\\Both|av ",     // 10 in both views, blanks kept
+    "7|adware.opt|HKEY_CURRENT_USER|Software\\Vendor\\Options|",   // 11 key only, joins entry 4
+    "7|Big.Value|HKEY_CURRENT_USER|\\Software\\Vendor\\Options|Big",  // 12 data over 520 bytes
+    "7|Short|HKEY_CURRENT_USER|\\Software\\Vendor\\Options",       // 13 no fourth field
+    "6|Trojan.Acpr|C:\\Other\\acpr.exe",                           // 14 file, present, joins 0
+};
+
+void plantMixed(ViewedRegistry& registry, FakeFileProbe& files) {
+  files.readable = {u"C:\\Program Files (x86)\\ACPR\\acpr.exe", u"+\\rel.dll",
+                    u"C:\\Other\\acpr.exe"};
+  // The value names differ from the display text's tail only by the missing separator.
+  registry.addValue(HKCU, u"Software\\Vendor\\Options", {Default},
+                    {u"Enabled", kRegSz, u"1"});
+  registry.addValue(HKCU, u"Software\\Vendor\\Options", {Default},
+                    {u"Big", kRegSz, std::u16string(260, u'b')});
+  registry.addKey(HKLM, u"Software\\Only64", {View64});
+  registry.addValue(HKLM, u"Software\\Both", {Default, View64}, {u"av ", kRegSz, u"x"});
+}
+
+TEST(TraceChecks, MixedRecordsGiveTheExpectedHitsStepsAndDiagnostics) {
+  const struct {
+    bool wow64;
+    std::vector<Located> hits;
+    uint32_t objects;
+  } cases[] = {
+      {false,
+       {{u"Trojan.Acpr", {u"C:\\Program Files (x86)\\ACPR\\acpr.exe", u"C:\\Other\\acpr.exe"}},
+        {u"Spy.Rel", {u"+\\rel.dll"}},
+        {u"Adware.Opt",
+         {u"HKEY_CURRENT_USER\\Software\\Vendor\\OptionsEnabled",
+          u"HKEY_CURRENT_USER\\Software\\Vendor\\Options"}},
+        {u" Both.Views ", {u"HKEY_LOCAL_MACHINE\\Software\\Bothav "}}},
+       6},
+      {true,
+       {{u"Trojan.Acpr", {u"C:\\Program Files (x86)\\ACPR\\acpr.exe", u"C:\\Other\\acpr.exe"}},
+        {u"Spy.Rel", {u"+\\rel.dll"}},
+        {u"Adware.Opt",
+         {u"HKEY_CURRENT_USER\\Software\\Vendor\\OptionsEnabled",
+          u"HKEY_CURRENT_USER\\Software\\Vendor\\Options"}},
+        {u"Only.64", {u"HKEY_LOCAL_MACHINE\\Software\\Only64"}},
+        {u" Both.Views ",
+         {u"HKEY_LOCAL_MACHINE\\Software\\Bothav ", u"HKEY_LOCAL_MACHINE\\Software\\Bothav "}}},
+       8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wow64 ? "WOW64" : "native view only");
+    CheckRun r;
+    plantMixed(r.registry, r.files);
+    r.run(kMixedRecords, c.wow64);
+    const auto& list = r.detections;
+    const auto& prog = r.progress;
+    const auto& steps = r.observer;
+    const auto& files = r.files;
+    const auto& registry = r.registry;
+    const auto& diag = r.diagnostics;
+
+    EXPECT_EQ(listed(list), c.hits);
+    // Every record tested is one step, in database order; skipped ones are none.
+    const std::vector<std::u16string> expectedSteps = {
+        u"C:\\Program Files (x86)\\ACPR\\acpr.exe",
+        u"C:\\Temp\\w.tmp",
+        u"+\\rel.dll",
+        u"HKEY_CURRENT_USER\\Software\\Vendor\\OptionsEnabled",
+        u"HKEY_CURRENT_USER\\Software\\Vendor\\OptionsMissing",
+        u"HKEY_LOCAL_MACHINE\\Software\\Only64",
+        u"HKEY_LOCAL_MACHINE\\Software\\Bothav ",
+        u"HKEY_CURRENT_USER\\Software\\Vendor\\Options",
+        u"HKEY_CURRENT_USER\\Software\\Vendor\\OptionsBig",
+        u"C:\\Other\\acpr.exe",
+    };
+    EXPECT_EQ(steps.steps, expectedSteps);
+    EXPECT_EQ(prog.counters.tracesScanned, expectedSteps.size());
+    EXPECT_EQ(prog.counters.objectsDetected, c.objects);
+    EXPECT_EQ(prog.counters.detectionCount, c.hits.size());
+    EXPECT_EQ(prog.counters.traceDetectionCount, c.hits.size());
+    EXPECT_EQ(prog.counters.progressPercent, 30u);
+    ASSERT_FALSE(steps.calls.empty());
+    EXPECT_EQ(steps.calls.back(), uint32_t(kIndicatorView));
+    EXPECT_EQ(diag.str(),
+              "invalid registry key: 7|Bad.Hive|HKLM\n"
+              "Failed to get key, trace number: 6\n"
+              "Failed to get trace subkey, trace number: 8\n"
+              "Failed to get trace subkey, trace number: 13\n");
+    // Files are probed once each, with the path shown.
+    EXPECT_EQ(files.probed, (std::vector<std::u16string>{expectedSteps[0], expectedSteps[1],
+                                                          expectedSteps[2], expectedSteps[9]}));
+    // One open per registry trace, two with WOW64; the second always in the 64-bit view.
+    size_t registryTraces = 6;
+    ASSERT_EQ(registry.opens.size(), registryTraces * (c.wow64 ? 2 : 1));
+    for (size_t i = 0; i < registry.opens.size(); ++i)
+      EXPECT_EQ(registry.opens[i].view, c.wow64 && i % 2 ? View64 : Default) << i;
+    EXPECT_EQ(registry.opens[0].path, u"Software\\Vendor\\Options");
+    EXPECT_EQ(registry.closeCount, registry.openCount);
+    for (uint32_t capacity : registry.queryCapacities) EXPECT_EQ(capacity, 520u);
+  }
+}
+
+TEST(TraceChecks, SkippedRecordsStillEndThePhaseAtThirty) {
+  const struct {
+    const char* what;
+    std::vector<std::string> lines;
+    uint32_t scanned;
+  } cases[] = {
+      {"tokens with capitals", {"6|A|ProgramFilesDir+\\a.exe", "6|B|SystemRoot+\\b.exe",
+                                "6|C|programfilesdir+\\c.exe"}, 1},
+      {"only skipped records", {"6|A|ProgramFilesDir+\\a.exe", "9|B|x", "7|C|HKCU|\\x|"}, 0},
+      {"no records", {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CheckRun r;
+    r.run(c.lines, false);
+    const auto& prog = r.progress;
+    const auto& list = r.detections;
+    const auto& views = r.observer;
+    EXPECT_EQ(prog.counters.tracesScanned, c.scanned);
+    EXPECT_EQ(prog.counters.progressPercent, 30u);
+    ASSERT_FALSE(views.calls.empty());
+    EXPECT_EQ(views.calls.back(), uint32_t(kIndicatorView));
+    EXPECT_EQ(list.size(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace vorunda

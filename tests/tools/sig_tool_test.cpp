@@ -1,0 +1,103 @@
+// The signature tool, run as a program on files made by the test: its sections equal the
+// scan's signature text for the same files, its TSV lines carry the same digests, and
+// unreadable files give clear errors and a non-zero exit code.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/file_reader.h"
+#include "platform/text.h"
+#include "scan/file_signatures.h"
+#include "tests/scan/pe_fixture.h"
+
+namespace vorunda {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int exitCode;
+  std::string out, err;
+};
+
+class SigTool : public testing::Test {
+ protected:
+  void SetUp() override {
+    directory = fs::temp_directory_path() / ("vorunda-sig-test-" + std::to_string(::getpid()));
+    fs::create_directories(directory);
+    const std::vector<uint8_t> image = PeFixture().bytes();
+    std::ofstream(directory / "Image.DLL", std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
+    std::ofstream(directory / "notes.txt", std::ios::binary) << "not an image";
+    std::ofstream(directory / "empty", std::ios::binary);
+  }
+  void TearDown() override { fs::remove_all(directory); }
+
+  std::string path(const char* name) const { return (directory / name).string(); }
+
+  ToolRun run(const std::string& arguments) const {
+    const fs::path out = directory / "stdout", err = directory / "stderr";
+    const std::string command = std::string(VORUNDA_SIG_TOOL) + " " + arguments + " >" + out.string() + " 2>" + err.string();
+    const int status = std::system(command.c_str());
+    auto slurp = [](const fs::path& p) {
+      std::ifstream in(p, std::ios::binary);
+      std::stringstream s;
+      s << in.rdbuf();
+      return s.str();
+    };
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+  }
+
+  fs::path directory;
+};
+
+TEST_F(SigTool, PrintsTheScansSectionsForTheSameFiles) {
+  const std::vector<std::u16string> files = {fromUtf8(path("Image.DLL")), fromUtf8(path("notes.txt")),
+                                             fromUtf8(path("empty"))};
+  SignatureList list;
+  ASSERT_EQ(list.build(files, systemFileReader(), nullptr), 3u);
+
+  ToolRun r = run(path("Image.DLL") + " " + path("notes.txt") + " " + path("empty"));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, toUtf8(list.signatureText()));
+  EXPECT_EQ(r.err, "");
+  // The image has a region, so its section carries all four signatures.
+  EXPECT_EQ(r.out.find("sig1=\r\n"), r.out.find("[2]") + 5);
+}
+
+TEST_F(SigTool, TsvLinesForTheServersImport) {
+  Md5Digest md5;
+  Sha1Digest sha1;
+  const std::vector<uint8_t> image = PeFixture().bytes();
+  const FileSignature s = computeFileSignature(image.data(), image.size(), md5, sha1);
+  ASSERT_FALSE(s.sig1.empty());
+
+  ToolRun r = run("--tsv " + path("Image.DLL") + " " + path("empty"));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, toUtf8(s.sig1 + u"\t" + s.sig2 + u"\t" + s.sig3 + u"\t" + s.sig8 + u"\t") + path("Image.DLL") +
+                       "\n" + "\td41d8cd98f00b204e9800998ecf8427e\t\tda39a3ee5e6b4b0d3255bfef95601890afd80709\t" +
+                       path("empty") + "\n");
+}
+
+TEST_F(SigTool, ReportsUnreadableFilesAndFailsAfterTheRest) {
+  ToolRun r = run(path("missing.dll") + " " + path("notes.txt") + " " + directory.string());
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find(path("missing.dll") + ": cannot be opened"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(directory.string() + ": cannot be opened"), std::string::npos) << r.err;
+  // The readable file is still printed, numbered 1.
+  EXPECT_EQ(r.out.substr(0, 7), "\r\n[1]\r\n");
+  EXPECT_NE(r.out.find("path=" + path("notes.txt")), std::string::npos);
+
+  ToolRun usage = run("");
+  EXPECT_EQ(usage.exitCode, 2);
+  EXPECT_NE(usage.err.find("usage: vorunda-sig"), std::string::npos);
+  EXPECT_EQ(run("--bogus " + path("empty")).exitCode, 2);
+}
+
+}  // namespace
+}  // namespace vorunda

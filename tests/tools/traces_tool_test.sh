@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# vorunda-traces from the outside: building is deterministic and verify reports what the
+# program will load; bad input and damaged containers fail with the file (and line) named.
+#   traces_tool_test.sh TOOL
+set -u
+tool=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# expect_failure NAME EXPECTED_MESSAGE COMMAND...: the command exits 1 and says where.
+expect_failure() {
+  local name=$1 message=$2
+  shift 2
+  local out status
+  out=$("$@" 2>&1)
+  status=$?
+  [ "$status" -eq 1 ] || fail "$name: exit status $status, expected 1 ($out)"
+  case "$out" in
+    *"$message"*) ;;
+    *) fail "$name: message '$out' lacks '$message'" ;;
+  esac
+}
+
+printf '6|Trojan.Qorba|programfilesdir+\\Qorba\\qorba.exe\r\n6|Adware.Zvelin|C:\\zvelin.dll\n6|Adware.Zvelin|ProgramFilesDir+\\Zv\\zv.exe\r\n7|Worm.Vexta|HKEY_CURRENT_USER|\\Software\\Vexta|Run\n5|Other|x\n' >"$work/records.txt"
+
+"$tool" build "$work/records.txt" "$work/a.bin" >/dev/null || fail "build exits non-zero"
+"$tool" build "$work/records.txt" "$work/b.bin" >/dev/null || fail "second build exits non-zero"
+cmp -s "$work/a.bin" "$work/b.bin" || fail "two builds of the same records differ"
+
+# LF and CR LF input give the same container.
+tr -d '\r' <"$work/records.txt" >"$work/lf.txt"
+"$tool" build "$work/lf.txt" "$work/lf.bin" >/dev/null
+cmp -s "$work/a.bin" "$work/lf.bin" || fail "LF-only input gives other bytes than CR LF input"
+
+expected='records: 5
+kind 5: 1
+kind 6: 3
+kind 7: 1
+token ProgramFilesDir: 1
+token programfilesdir: 1
+no token: 1'
+out=$("$tool" verify "$work/a.bin")
+[ $? -eq 0 ] || fail "verify of a fresh container exits non-zero"
+[ "$out" = "$expected" ] || fail "verify printed:
+$out
+expected:
+$expected"
+
+# Input the builder must refuse, each with the line it concerns.
+long=$(printf '6|n|C:%0256d' 0)
+cases=(
+  "overlong line|records.txt:2: line is 262 characters long|6|a|b\n${long}\n"
+  "blank line|records.txt:2: blank line|6|a|b\n\n6|c|d\n"
+  "lone CR|records.txt:1: CR inside the line|6|a|b\rc\n"
+  "too few fields|records.txt:3: a record needs at least three fields|6|a|b\n7|c|d\n6|e\n"
+  "kind not a number|records.txt:1: the kind field must be a decimal number|x|a|b\n"
+  "byte-order mark|records.txt:1: starts with a UTF-8 byte-order mark|\xEF\xBB\xBF6|a|b\n"
+  "NUL byte|records.txt:1: NUL byte|6|a\0|b\n"
+)
+for c in "${cases[@]}"; do
+  name=${c%%|*}
+  rest=${c#*|}
+  message=${rest%%|*}
+  content=${rest#*|}
+  printf "$content" >"$work/records.txt"
+  expect_failure "$name" "$message" "$tool" build "$work/records.txt" "$work/out.bin"
+done
+: >"$work/empty.txt"
+expect_failure "no records" "empty.txt: no records" "$tool" build "$work/empty.txt" "$work/out.bin"
+expect_failure "missing input" "missing.txt: cannot read" "$tool" build "$work/missing.txt" "$work/out.bin"
+expect_failure "unwritable output" "cannot write" "$tool" build "$work/lf.txt" "$work/no/such/dir/out.bin"
+
+# Damaged containers.
+cp "$work/a.bin" "$work/flipped.bin"
+printf '\x55' | dd of="$work/flipped.bin" bs=1 seek=150 conv=notrunc status=none
+expect_failure "flipped data byte" "flipped.bin: damaged: the MD5 digest does not match" "$tool" verify "$work/flipped.bin"
+head -c 136 "$work/a.bin" >"$work/short.bin"
+expect_failure "header only" "short.bin: not a trace container: 136 bytes or less" "$tool" verify "$work/short.bin"
+{ printf 'XXXX'; tail -c +5 "$work/a.bin"; } >"$work/magic.bin"
+expect_failure "wrong magic" "magic.bin: not a trace container: it does not begin with TVRN" "$tool" verify "$work/magic.bin"
+expect_failure "missing container" "none.bin: cannot read" "$tool" verify "$work/none.bin"
+
+"$tool" >/dev/null 2>&1
+[ $? -eq 2 ] || fail "no arguments: exit status is not 2"
+"$tool" verify >/dev/null 2>&1
+[ $? -eq 2 ] || fail "verify without a container: exit status is not 2"
+
+[ "$failures" -eq 0 ] && echo "all vorunda-traces checks passed"
+exit $((failures > 0))

@@ -1,0 +1,184 @@
+// vorunda-traces: turns a list of trace records into the container the program embeds,
+// and checks a container the way the program will read it.
+//
+//   vorunda-traces build RECORDS.txt CONTAINER
+//   vorunda-traces verify CONTAINER
+//
+// Records are lines in the Windows ANSI code page (Windows-1252), "kind|name|...", ended
+// by LF or CR LF. Exit status: 0 done, 1 bad input or failed check, 2 wrong usage.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+#include "scan/trace_container.h"
+#include "scan/trace_record.h"
+
+namespace vorunda {
+namespace {
+
+constexpr const char* kProgram = "vorunda-traces";
+
+int usage() {
+  std::cerr << "usage: " << kProgram << " build RECORDS.txt CONTAINER\n"
+            << "       " << kProgram << " verify CONTAINER\n";
+  return 2;
+}
+
+int fail(const std::string& where, const std::string& what) {
+  std::cerr << kProgram << ": " << where << ": " << what << "\n";
+  return 1;
+}
+
+bool readFile(const std::string& path, std::string& bytes, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = std::string("cannot read: ") + std::strerror(errno);
+    return false;
+  }
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    error = "read error";
+    return false;
+  }
+  return true;
+}
+
+// Checks one record line; returns an empty text when it is fine.
+std::string lineProblem(const std::string& line) {
+  if (line.empty()) return "blank line; every line must be a record";
+  if (line.size() > kTraceTextMaxLength)
+    return "line is " + std::to_string(line.size()) + " characters long; a record holds at most " +
+           std::to_string(kTraceTextMaxLength);
+  if (line.find('\0') != std::string::npos) return "NUL byte inside the line";
+  if (line.find('\r') != std::string::npos) return "CR inside the line (lines end with LF or CR LF)";
+  size_t first = line.find('|');
+  if (first == std::string::npos || line.find('|', first + 1) == std::string::npos)
+    return "a record needs at least three fields: kind|name|...";
+  bool digits = first > 0;
+  for (size_t i = 0; i < first; ++i)
+    if (line[i] < '0' || line[i] > '9') digits = false;
+  if (!digits) return "the kind field must be a decimal number";
+  return {};
+}
+
+int build(const std::string& recordsPath, const std::string& containerPath) {
+  std::string input, error;
+  if (!readFile(recordsPath, input, error)) return fail(recordsPath, error);
+  if (input.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    return fail(recordsPath + ":1",
+                "starts with a UTF-8 byte-order mark; records are text in the Windows ANSI code page");
+
+  std::string joined;
+  joined.reserve(input.size() + input.size() / 32);
+  uint32_t count = 0;
+  size_t lineNumber = 0;
+  size_t start = 0;
+  while (start < input.size()) {
+    ++lineNumber;
+    size_t end = input.find('\n', start);
+    size_t next = end == std::string::npos ? input.size() : end + 1;
+    if (end == std::string::npos) end = input.size();
+    std::string line = input.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string problem = lineProblem(line);
+    if (!problem.empty())
+      return fail(recordsPath + ":" + std::to_string(lineNumber), problem);
+    joined += line;
+    joined += "\r\n";
+    ++count;
+    start = next;
+  }
+  if (count == 0) return fail(recordsPath, "no records");
+
+  std::vector<uint8_t> container = buildTraceContainer(joined, count);
+  std::ofstream out(containerPath, std::ios::binary | std::ios::trunc);
+  if (!out) return fail(containerPath, std::string("cannot write: ") + std::strerror(errno));
+  out.write(reinterpret_cast<const char*>(container.data()), std::streamsize(container.size()));
+  out.close();
+  if (!out) return fail(containerPath, "write error");
+  std::cout << "wrote " << containerPath << ": " << count << (count == 1 ? " record, " : " records, ") << container.size()
+            << " bytes\n";
+  return 0;
+}
+
+const char* checkText(TraceContainerCheck check) {
+  switch (check) {
+    case TraceContainerCheck::Valid: return "valid";
+    case TraceContainerCheck::TooSmall: return "not a trace container: 136 bytes or less";
+    case TraceContainerCheck::WrongMagic: return "not a trace container: it does not begin with TVRN";
+    case TraceContainerCheck::DigestMismatch: return "damaged: the MD5 digest does not match the data";
+  }
+  return "?";
+}
+
+const char* sectionText(TraceSectionRead read) {
+  switch (read) {
+    case TraceSectionRead::Inflated: return "inflated";
+    case TraceSectionRead::SectionOutsideContainer: return "the record section lies outside the container";
+    case TraceSectionRead::TooLarge: return "the record section declares more than 64 MiB";
+    case TraceSectionRead::InflateFailed: return "the record section does not inflate";
+    case TraceSectionRead::ShortInflate: return "the record section inflates to fewer bytes than declared";
+  }
+  return "?";
+}
+
+int verify(const std::string& containerPath) {
+  std::string bytes, error;
+  if (!readFile(containerPath, bytes, error)) return fail(containerPath, error);
+  const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  TraceContainerCheck check = checkTraceContainer(data, bytes.size());
+  if (check != TraceContainerCheck::Valid) return fail(containerPath, checkText(check));
+  std::string ansi;
+  TraceSectionRead read = inflateTraceSection(data, bytes.size(), ansi);
+  if (read != TraceSectionRead::Inflated) return fail(containerPath, sectionText(read));
+
+  std::vector<TraceRecord> records = splitTraceLines(ansiToUtf16(ansi));
+  std::map<int, size_t> byKind;
+  std::map<std::u16string, size_t> byToken;
+  size_t withoutToken = 0;
+  for (const TraceRecord& record : records) {
+    int kind = traceKind(record);
+    ++byKind[kind];
+    if (kind != kFileTraceKind) continue;
+    std::u16string token = traceToken(record);
+    if (token.empty())
+      ++withoutToken;
+    else
+      ++byToken[token];
+  }
+
+  std::cout << "records: " << records.size() << "\n";
+  for (const auto& [kind, count] : byKind) std::cout << "kind " << kind << ": " << count << "\n";
+  std::vector<std::pair<std::u16string, size_t>> tokens(byToken.begin(), byToken.end());
+  std::stable_sort(tokens.begin(), tokens.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  for (const auto& [token, count] : tokens)
+    std::cout << "token " << toUtf8(token) << ": " << count << "\n";
+  std::cout << "no token: " << withoutToken << "\n";
+
+  uint32_t stated = uint32_t(data[kTraceLineCountOffset]) |
+                    uint32_t(data[kTraceLineCountOffset + 1]) << 8 |
+                    uint32_t(data[kTraceLineCountOffset + 2]) << 16 |
+                    uint32_t(data[kTraceLineCountOffset + 3]) << 24;
+  if (stated != records.size())
+    std::cerr << kProgram << ": " << containerPath << ": note: the header states " << stated
+              << " lines; the program counts the text\n";
+  return 0;
+}
+
+}  // namespace
+}  // namespace vorunda
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "build") == 0) return vorunda::build(argv[2], argv[3]);
+  if (argc == 3 && std::strcmp(argv[1], "verify") == 0) return vorunda::verify(argv[2]);
+  return vorunda::usage();
+}
