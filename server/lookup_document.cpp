@@ -1,0 +1,461 @@
+// Parser of the lookup request body: multipart framing, then the UTF-16LE document.
+// Every offset is checked against the size before it is used; every count has a limit.
+#include "server/lookup_document.h"
+
+#include "server/web_text.h"
+
+#include <algorithm>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace vorunda::server {
+namespace {
+
+// Position of `needle` in `haystack` at or after `from`, or npos; glibc's memmem is far
+// quicker than a character-wise search over a large body.
+size_t findBytes(std::string_view haystack, std::string_view needle, size_t from) {
+  if (from > haystack.size()) return std::string_view::npos;
+  const void* at = ::memmem(haystack.data() + from, haystack.size() - from, needle.data(), needle.size());
+  return at == nullptr ? std::string_view::npos : static_cast<size_t>(static_cast<const char*>(at) - haystack.data());
+}
+
+LookupParseResult fail(LookupParseStatus status, std::string reason) {
+  return {status, std::move(reason)};
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// The value of parameter `name` in a header value such as
+// `form-data; name="SignaturesFile"; filename="Signatures.txt"`, quotes removed.
+bool headerParameter(std::string_view value, std::string_view name, std::string& out) {
+  size_t pos = value.find(';');
+  while (pos != std::string_view::npos) {
+    std::string_view rest = value.substr(pos + 1);
+    const size_t next = rest.find(';');
+    std::string_view param = trim(rest.substr(0, next));
+    const size_t eq = param.find('=');
+    if (eq != std::string_view::npos && equalsIgnoringCase(trim(param.substr(0, eq)), name)) {
+      std::string_view v = trim(param.substr(eq + 1));
+      if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+      out.assign(v);
+      return true;
+    }
+    pos = next == std::string_view::npos ? next : pos + 1 + next;
+  }
+  return false;
+}
+
+// One line of the document: UTF-16LE units, low byte first.
+struct Line {
+  const unsigned char* bytes = nullptr;
+  size_t count = 0;   // units
+  size_t number = 0;  // 1-based, for messages
+
+  char16_t unit(size_t i) const { return static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)); }
+  // True when units [from, from + text.size()) are the ASCII `text`.
+  bool has(size_t from, std::string_view text) const {
+    if (from > count || text.size() > count - from) return false;
+    for (size_t i = 0; i < text.size(); ++i)
+      if (bytes[2 * (from + i)] != static_cast<unsigned char>(text[i]) || bytes[2 * (from + i) + 1] != 0) return false;
+    return true;
+  }
+  // ASCII copy of units [from, to); false when one of them is not ASCII.
+  bool ascii(size_t from, size_t to, std::string& out) const {
+    out.clear();
+    for (size_t i = from; i < to; ++i) {
+      const char16_t u = unit(i);
+      if (u > 0x7F) return false;
+      out += static_cast<char>(u);
+    }
+    return true;
+  }
+};
+
+std::string at(const Line& line) { return "line " + std::to_string(line.number) + ": "; }
+
+// Decimal digits without sign or leading zero, at most 9 of them; false otherwise.
+bool parseNumber(std::string_view text, uint32_t& value) {
+  if (text.empty() || text.size() > 9 || (text[0] == '0' && text.size() > 1)) return false;
+  value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<uint32_t>(c - '0');
+  }
+  return true;
+}
+
+// The same for the units [from, to) of a line.
+bool parseNumber(const Line& line, size_t from, size_t to, uint32_t& value) {
+  if (to <= from || to - from > 9) return false;
+  char digits[9];
+  for (size_t i = from; i < to; ++i) {
+    if (line.bytes[2 * i + 1] != 0) return false;
+    digits[i - from] = static_cast<char>(line.bytes[2 * i]);
+  }
+  return parseNumber(std::string_view(digits, to - from), value);
+}
+
+bool parseWide(std::string_view text, uint64_t& value) {
+  if (text.empty() || text.size() > 18) return false;
+  value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return true;
+}
+
+bool isHexDigit(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+// Copies `length` units from `units` into `out` when each is a lower-case hexadecimal
+// digit. This loop sees every digest of a lookup: eight units at a time where SSE2 is
+// there, without a branch per unit otherwise. `length` is 32 or 40.
+bool copyDigest(const unsigned char* units, size_t length, char* out) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  __m128i bad = zero;
+  for (size_t i = 0; i < length; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i));
+    // High bytes must be 0; then the low bytes, packed, must be '0'..'9' or 'a'..'f'.
+    bad = _mm_or_si128(bad, _mm_srli_epi16(v, 8));
+    const __m128i c = _mm_packus_epi16(v, zero);
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(c, _mm_set1_epi8('9' + 1)));
+    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(c, _mm_set1_epi8('f' + 1)));
+    const __m128i ok = _mm_or_si128(digit, letter);
+    bad = _mm_or_si128(bad, _mm_andnot_si128(ok, _mm_set_epi32(0, 0, -1, -1)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), c);
+  }
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(bad, zero)) == 0xFFFF;
+#else
+  unsigned bad = 0;
+  for (size_t i = 0; i < length; ++i) {
+    const unsigned char c = units[2 * i];
+    const unsigned digit = static_cast<unsigned char>(c - '0') < 10;
+    const unsigned letter = static_cast<unsigned char>(c - 'a') < 6;
+    bad |= units[2 * i + 1] | ((digit | letter) ^ 1u);
+    out[i] = static_cast<char>(c);
+  }
+  return bad == 0;
+#endif
+}
+
+enum class Block { None, General, Trace, Signature };
+
+struct SectionKeys {
+  bool sig1 = false, sig2 = false, sig3 = false, sig8 = false, path = false;
+  bool sig1Empty = false, sig3Empty = false;
+};
+
+LookupParseResult finishSignature(SignatureSection& s, const SectionKeys& keys) {
+  if (!keys.sig2 || !keys.sig8)
+    return fail(LookupParseStatus::Malformed,
+                "section [" + std::to_string(s.number) + "]: sig2 and sig8 are required");
+  const bool sig1 = keys.sig1 && !keys.sig1Empty, sig3 = keys.sig3 && !keys.sig3Empty;
+  if (sig1 != sig3)
+    return fail(LookupParseStatus::Malformed,
+                "section [" + std::to_string(s.number) + "]: sig1 and sig3 must both be present or both empty");
+  s.hasRegion = sig1;
+  return {};
+}
+
+}  // namespace
+
+bool multipartBoundary(std::string_view contentType, std::string& boundary) {
+  const size_t semicolon = contentType.find(';');
+  if (!equalsIgnoringCase(trim(contentType.substr(0, semicolon)), "multipart/form-data")) return false;
+  if (!headerParameter(contentType, "boundary", boundary)) return false;
+  if (boundary.empty() || boundary.size() > 70) return false;
+  for (char c : boundary)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) return false;
+  return true;
+}
+
+LookupParseResult findMultipartPart(std::string_view body, std::string_view boundary,
+                                    std::string_view partName, std::string_view& content) {
+  const std::string delimiter = "--" + std::string(boundary);
+  const std::string innerDelimiter = "\r\n" + delimiter;
+  // The first delimiter opens the body (a preamble before it is allowed).
+  size_t pos;
+  if (body.substr(0, delimiter.size()) == delimiter) {
+    pos = delimiter.size();
+  } else {
+    const size_t found = findBytes(body, innerDelimiter, 0);
+    if (found == std::string_view::npos) return fail(LookupParseStatus::Malformed, "no multipart delimiter");
+    pos = found + innerDelimiter.size();
+  }
+  for (;;) {
+    // After a delimiter: "--" closes the body, CR LF opens a part.
+    if (body.size() - pos < 2) return fail(LookupParseStatus::Truncated, "body ends after a delimiter");
+    if (body.substr(pos, 2) == "--") break;
+    if (body.substr(pos, 2) != "\r\n") return fail(LookupParseStatus::Malformed, "delimiter not followed by a line end");
+    pos += 2;
+    const size_t headEnd = findBytes(body, "\r\n\r\n", pos);
+    if (headEnd == std::string_view::npos) return fail(LookupParseStatus::Truncated, "part head not ended");
+    std::string_view head = body.substr(pos, headEnd + 2 - pos);
+    const size_t contentStart = headEnd + 4;
+    const size_t contentEnd = findBytes(body, innerDelimiter, contentStart);
+    if (contentEnd == std::string_view::npos) return fail(LookupParseStatus::Truncated, "part not closed by a delimiter");
+
+    std::string name;
+    bool isFormData = false;
+    for (size_t lineStart = 0; lineStart < head.size();) {
+      const size_t lineEnd = head.find("\r\n", lineStart);
+      std::string_view line = head.substr(lineStart, lineEnd - lineStart);
+      lineStart = lineEnd + 2;
+      const size_t colon = line.find(':');
+      if (colon == std::string_view::npos) return fail(LookupParseStatus::Malformed, "part head line without a colon");
+      if (equalsIgnoringCase(trim(line.substr(0, colon)), "Content-Disposition")) {
+        std::string_view value = trim(line.substr(colon + 1));
+        isFormData = equalsIgnoringCase(trim(value.substr(0, value.find(';'))), "form-data");
+        if (!headerParameter(value, "name", name)) name.clear();
+      }
+    }
+    if (isFormData && name == partName) {
+      content = body.substr(contentStart, contentEnd - contentStart);
+      return {};
+    }
+    pos = contentEnd + innerDelimiter.size();
+  }
+  return fail(LookupParseStatus::NoPart, "no \"" + std::string(partName) + "\" part");
+}
+
+LookupParseResult parseLookupDocument(std::string_view content, const LookupLimits& limits,
+                                      LookupDocument& doc) {
+  doc.summary = LookupSummary{};
+  doc.sections.clear();
+  if (content.size() < 2 || static_cast<unsigned char>(content[0]) != 0xFF ||
+      static_cast<unsigned char>(content[1]) != 0xFE)
+    return fail(LookupParseStatus::Malformed, "document does not start with the UTF-16LE byte-order mark");
+  if (content.size() % 2 != 0) return fail(LookupParseStatus::Malformed, "document has an odd number of bytes");
+
+  const auto* bytes = reinterpret_cast<const unsigned char*>(content.data()) + 2;
+  const size_t byteCount = content.size() - 2;
+  Block block = Block::None;
+  bool seenGeneral = false, seenNum = false;
+  uint32_t traceSections = 0;
+  SectionKeys keys;
+  SignatureSection current;
+  std::string value;
+  size_t lineNumber = 0;
+
+  for (size_t start = 0; start < byteCount;) {
+    // The common line of a lookup, "sigK=" and a whole digest ending in CR LF, is read
+    // where it stands, without looking for its end; anything else takes the general way.
+    if (block == Block::Signature && byteCount - start >= 10 + 2 * 40 + 4 && bytes[start] == 's' &&
+        bytes[start + 1] == 0 && bytes[start + 2] == 'i' && bytes[start + 3] == 0 && bytes[start + 4] == 'g' &&
+        bytes[start + 5] == 0 && bytes[start + 7] == 0 && bytes[start + 8] == '=' && bytes[start + 9] == 0) {
+      const unsigned char k = bytes[start + 6];
+      const size_t length = k == '8' ? 40 : 32;
+      const size_t lineEnd = start + 10 + 2 * length;
+      char* digest = k == '1' ? current.sig1 : k == '2' ? current.sig2 : k == '3' ? current.sig3 : k == '8' ? current.sig8 : nullptr;
+      bool* seen = k == '1' ? &keys.sig1 : k == '2' ? &keys.sig2 : k == '3' ? &keys.sig3 : &keys.sig8;
+      if (digest != nullptr && !*seen && bytes[lineEnd] == '\r' && bytes[lineEnd + 1] == 0 &&
+          bytes[lineEnd + 2] == '\n' && bytes[lineEnd + 3] == 0 && copyDigest(bytes + start + 10, length, digest)) {
+        *seen = true;
+        ++lineNumber;
+        start = lineEnd + 4;
+        continue;
+      }
+    }
+    // One line: up to the unit LF (0x0A 0x00 at an even offset), a CR before it dropped.
+    size_t end = start;
+    for (;;) {
+      const void* lf = std::memchr(bytes + end, '\n', byteCount - end);
+      if (lf == nullptr) {
+        end = byteCount;
+        break;
+      }
+      end = static_cast<size_t>(static_cast<const unsigned char*>(lf) - bytes);
+      if (end % 2 == 0 && end + 1 < byteCount && bytes[end + 1] == 0) break;
+      ++end;
+    }
+    const size_t next = end < byteCount ? end + 2 : end;
+    if (end >= start + 2 && bytes[end - 2] == '\r' && bytes[end - 1] == 0) end -= 2;
+    const Line line{bytes + start, (end - start) / 2, ++lineNumber};
+    start = next;
+
+    if (line.count > limits.maxLineUnits) return fail(LookupParseStatus::TooLarge, at(line) + "line too long");
+    if (line.count == 0) continue;
+
+    if (line.has(0, "[")) {
+      if (!line.has(line.count - 1, "]") || line.count < 2)
+        return fail(LookupParseStatus::Malformed, at(line) + "bad section header");
+      if (block == Block::Signature) {
+        if (auto r = finishSignature(current, keys); r.status != LookupParseStatus::Ok) return r;
+        doc.sections.push_back(current);
+      }
+      keys = SectionKeys{};
+      uint32_t number;
+      if (parseNumber(line, 1, line.count - 1, number)) {
+        if (!seenGeneral)
+          return fail(LookupParseStatus::Malformed, at(line) + "document must start with [General]");
+        if (number != doc.sections.size() + 1)
+          return fail(LookupParseStatus::Malformed, at(line) + "section [" + std::to_string(number) + "] out of order");
+        if (number > limits.maxSignatureSections)
+          return fail(LookupParseStatus::TooLarge, at(line) + "too many sections");
+        current.number = number;
+        block = Block::Signature;
+        continue;
+      }
+      std::string header;
+      if (!line.ascii(1, line.count - 1, header))
+        return fail(LookupParseStatus::Malformed, at(line) + "bad section header");
+      if (header == "General") {
+        if (seenGeneral || block != Block::None)
+          return fail(LookupParseStatus::Malformed, at(line) + "[General] must come once, first");
+        seenGeneral = true;
+        block = Block::General;
+        continue;
+      }
+      if (!seenGeneral) return fail(LookupParseStatus::Malformed, at(line) + "document must start with [General]");
+      if (header[0] == 't') {
+        if (!parseNumber(std::string_view(header).substr(1), number))
+          return fail(LookupParseStatus::Malformed, at(line) + "bad trace section number");
+        if (block == Block::Signature)
+          return fail(LookupParseStatus::Malformed, at(line) + "trace section after the signature sections");
+        if (number != traceSections + 1)
+          return fail(LookupParseStatus::Malformed,
+                      at(line) + "trace section [t" + std::to_string(number) + "] out of order");
+        if (number > limits.maxTraceSections)
+          return fail(LookupParseStatus::TooLarge, at(line) + "too many trace sections");
+        traceSections = number;
+        block = Block::Trace;
+        continue;
+      }
+      return fail(LookupParseStatus::Malformed, at(line) + "unknown section [" + header + "]");
+    }
+
+    if (block == Block::None) return fail(LookupParseStatus::Malformed, at(line) + "document must start with [General]");
+    size_t eq = 0;
+    while (eq < line.count && !(line.bytes[2 * eq] == '=' && line.bytes[2 * eq + 1] == 0)) ++eq;
+    if (eq == line.count) return fail(LookupParseStatus::Malformed, at(line) + "expected key=value");
+    const size_t valueUnits = line.count - eq - 1;
+    const unsigned char* valueBytes = line.bytes + 2 * (eq + 1);
+
+    if (block == Block::Signature) {
+      // The bulk of a lookup: four digests and a path per file, read without copies.
+      char* digest = nullptr;
+      bool* seen = nullptr;
+      bool* empty = nullptr;
+      size_t length = 32;
+      const char* key = nullptr;
+      if (eq == 4 && line.has(0, "sig")) {
+        if (line.has(3, "1")) digest = current.sig1, seen = &keys.sig1, empty = &keys.sig1Empty, key = "sig1";
+        else if (line.has(3, "2")) digest = current.sig2, seen = &keys.sig2, key = "sig2";
+        else if (line.has(3, "3")) digest = current.sig3, seen = &keys.sig3, empty = &keys.sig3Empty, key = "sig3";
+        else if (line.has(3, "8")) digest = current.sig8, seen = &keys.sig8, length = 40, key = "sig8";
+      } else if (eq == 4 && line.has(0, "path")) {
+        if (keys.path) return fail(LookupParseStatus::Malformed, at(line) + "path given twice");
+        keys.path = true;
+        continue;
+      }
+      if (digest == nullptr) continue;  // other keys are not ours to judge
+      if (*seen) return fail(LookupParseStatus::Malformed, at(line) + key + " given twice");
+      *seen = true;
+      if (valueUnits == 0 && empty != nullptr) {
+        *empty = true;
+        continue;
+      }
+      if (valueUnits != length || !copyDigest(valueBytes, length, digest))
+        return fail(LookupParseStatus::Malformed,
+                    at(line) + key + " is not " + std::to_string(length) + " lower-case hexadecimal digits");
+      continue;
+    }
+    if (block == Block::Trace) continue;  // name= and path= are never kept
+
+    // The general block.
+    std::string key;
+    if (!line.ascii(0, eq, key)) return fail(LookupParseStatus::Malformed, at(line) + "bad key");
+    if (key == "os" || key == "langid" || key == "refer") {
+      if (valueUnits > limits.maxValueUnits) return fail(LookupParseStatus::Malformed, at(line) + key + " too long");
+      std::string& target = key == "os" ? doc.summary.os : key == "langid" ? doc.summary.langid : doc.summary.refer;
+      target.clear();
+      appendUtf16leAsUtf8(valueBytes, valueUnits, target);
+    } else if (key == "time" || key == "num" || key == "traces") {
+      if (!line.ascii(eq + 1, line.count, value)) return fail(LookupParseStatus::Malformed, at(line) + "bad " + key);
+      bool ok;
+      if (key == "time") {
+        ok = parseWide(value, doc.summary.scanSeconds);
+      } else {
+        ok = parseNumber(value, key == "num" ? doc.summary.num : doc.summary.traces);
+        if (ok && key == "num") {
+          seenNum = true;
+          doc.sections.reserve(std::min<size_t>(doc.summary.num, limits.maxSignatureSections));
+        }
+      }
+      if (!ok) return fail(LookupParseStatus::Malformed, at(line) + "bad " + key);
+    }
+  }
+
+  if (block == Block::Signature) {
+    if (auto r = finishSignature(current, keys); r.status != LookupParseStatus::Ok) return r;
+    doc.sections.push_back(current);
+  }
+  if (!seenGeneral) return fail(LookupParseStatus::Malformed, "document has no [General] block");
+  if (!seenNum) return fail(LookupParseStatus::Malformed, "num= missing");
+  if (doc.summary.num != doc.sections.size())
+    return fail(LookupParseStatus::Malformed, "num=" + std::to_string(doc.summary.num) + " but " +
+                                                  std::to_string(doc.sections.size()) + " sections");
+  doc.summary.traceSections = traceSections;
+  return {};
+}
+
+std::string_view SignatureSection::digest(DigestKind kind) const {
+  switch (kind) {
+    case DigestKind::Sig1: return hasRegion ? std::string_view(sig1, 32) : std::string_view();
+    case DigestKind::Sig2: return std::string_view(sig2, 32);
+    case DigestKind::Sig3: return hasRegion ? std::string_view(sig3, 32) : std::string_view();
+    case DigestKind::Sig8: return std::string_view(sig8, 40);
+  }
+  return {};
+}
+
+bool makeSignatureSection(uint32_t number, std::string_view sig1, std::string_view sig2, std::string_view sig3,
+                          std::string_view sig8, SignatureSection& section) {
+  auto valid = [](std::string_view d, size_t length) {
+    if (d.size() != length) return false;
+    for (char c : d)
+      if (!isHexDigit(static_cast<unsigned char>(c))) return false;
+    return true;
+  };
+  section = SignatureSection{};
+  section.number = number;
+  section.hasRegion = !sig1.empty();
+  if (sig1.empty() != sig3.empty() || !valid(sig2, 32) || !valid(sig8, 40)) return false;
+  if (section.hasRegion && (!valid(sig1, 32) || !valid(sig3, 32))) return false;
+  sig1.copy(section.sig1, sig1.size());
+  sig2.copy(section.sig2, 32);
+  sig3.copy(section.sig3, sig3.size());
+  sig8.copy(section.sig8, 40);
+  return true;
+}
+
+LookupParseResult parseLookupBody(std::string_view contentType, std::string_view body,
+                                  const LookupLimits& limits, LookupDocument& doc) {
+  std::string boundary;
+  if (!multipartBoundary(contentType, boundary))
+    return fail(LookupParseStatus::NotMultipart, "expected multipart/form-data with a boundary");
+  std::string_view content;
+  if (auto r = findMultipartPart(body, boundary, "SignaturesFile", content); r.status != LookupParseStatus::Ok)
+    return r;
+  return parseLookupDocument(content, limits, doc);
+}
+
+}  // namespace vorunda::server

@@ -1,0 +1,369 @@
+// vorunda-server: the update server and the commands that maintain its signature store.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/signature_store.h"
+#include "server/sqlite_store.h"
+#include "server/update_server.h"
+
+using namespace vorunda::server;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: vorunda-server COMMAND [OPTIONS]\n"
+    "commands:\n"
+    "  serve   answer the program's requests and serve the redirect and encyclopedia pages\n"
+    "  import  add the signatures of the signature tool's --tsv lines under one name\n"
+    "  add     add signatures given on the command line\n"
+    "  remove  remove one signature or a whole entry\n"
+    "  list    print the signatures, tab-separated\n"
+    "  stats   print the lookup statistics\n"
+    "Run 'vorunda-server COMMAND --help' for a command's options.\n";
+
+constexpr const char* kServeHelp =
+    "usage: vorunda-server serve --db FILE [OPTIONS]\n"
+    "  --db FILE             signature store (SQLite; created and seeded when missing)\n"
+    "  --address A           address to listen on (default 127.0.0.1)\n"
+    "  --port N              port (default 80; 0 picks a free port)\n"
+    "  --stamp YYMMDD-HHMMSS newest build's stamp for the version query (default 100319-231644)\n"
+    "  --page KIND[:LANG]=URL  redirect target of a link kind (help, home, license,\n"
+    "                        download_rz3mesa, download_rz3dorn, order[2|3]_infected,\n"
+    "                        order[2|3]_clean), for every or one language (en-us, de-de, fr-fr)\n"
+    "  --max-body BYTES      largest lookup body accepted (default 8388608)\n"
+    "  --max-sections N      most signature sections in one lookup (default 20000)\n"
+    "  --threads N           connections served at the same time (default 16)\n"
+    "  --idle-timeout MS     keep-alive wait for the next request (default 5000)\n"
+    "  --request-timeout MS  time for a whole request to arrive (default 20000)\n"
+    "  --no-statistics       do not record lookups\n"
+    "Prints \"listening on ADDRESS:PORT\" once it accepts connections.\n";
+
+constexpr const char* kImportHelp =
+    "usage: vorunda-server import --db FILE --name NAME [--description TEXT] TSVFILE\n"
+    "  Reads lines of sig1, sig2, sig3, sig8 and path, tab-separated (the signature tool's\n"
+    "  --tsv output; '-' reads standard input) and adds their digests under NAME.\n";
+
+constexpr const char* kAddHelp =
+    "usage: vorunda-server add --db FILE --name NAME [--description TEXT] KIND=DIGEST...\n"
+    "  KIND is sig1, sig2, sig3 or sig8; MD5 digests are 32 and SHA-1 digests 40 lower-case\n"
+    "  hexadecimal digits.\n";
+
+constexpr const char* kRemoveHelp =
+    "usage: vorunda-server remove --db FILE --name NAME [KIND=DIGEST]\n"
+    "  Removes one signature of NAME, or without KIND=DIGEST the whole entry.\n";
+
+constexpr const char* kListHelp =
+    "usage: vorunda-server list --db FILE [--name NAME]\n"
+    "  Prints name, kind and digest of every signature (of NAME only), tab-separated.\n";
+
+constexpr const char* kStatsHelp =
+    "usage: vorunda-server stats --db FILE\n"
+    "  Prints the store's size and the lookups recorded, by OS, language and referrer.\n";
+
+int usageError(const std::string& message, const char* help) {
+  std::fprintf(stderr, "vorunda-server: %s\n%s", message.c_str(), help);
+  return 2;
+}
+
+int failure(const std::string& message) {
+  std::fprintf(stderr, "vorunda-server: %s\n", message.c_str());
+  return 1;
+}
+
+// Options of one command: "--key value" pairs and plain arguments.
+struct Arguments {
+  std::vector<std::pair<std::string, std::string>> options;
+  std::vector<std::string> plain;
+  bool help = false;
+
+  std::string get(const std::string& key) const {
+    for (const auto& [k, v] : options)
+      if (k == key) return v;
+    return {};
+  }
+  bool has(const std::string& key) const {
+    for (const auto& [k, v] : options)
+      if (k == key) return true;
+    return false;
+  }
+};
+
+// Parses argv from `first`; `flags` take no value. False with `error` otherwise.
+bool parseArguments(int argc, char** argv, int first, const std::vector<std::string>& known,
+                    const std::vector<std::string>& flags, Arguments& args, std::string& error) {
+  for (int i = first; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      args.help = true;
+    } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
+      bool isFlag = false, isKnown = false;
+      for (const auto& f : flags) isFlag = isFlag || f == a;
+      for (const auto& k : known) isKnown = isKnown || k == a;
+      if (isFlag) {
+        args.options.emplace_back(a, "");
+      } else if (isKnown) {
+        if (i + 1 >= argc) {
+          error = a + " needs a value";
+          return false;
+        }
+        args.options.emplace_back(a, argv[++i]);
+      } else {
+        error = "unknown option " + a;
+        return false;
+      }
+    } else {
+      args.plain.push_back(a);
+    }
+  }
+  return true;
+}
+
+bool parseCount(const std::string& text, unsigned long long min, unsigned long long max, unsigned long long& value) {
+  if (text.empty() || text.size() > 18) return false;
+  value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<unsigned long long>(c - '0');
+  }
+  return value >= min && value <= max;
+}
+
+bool isStamp(const std::string& s) {
+  if (s.size() != 13 || s[6] != '-') return false;
+  for (size_t i = 0; i < 13; ++i)
+    if (i != 6 && (s[i] < '0' || s[i] > '9')) return false;
+  auto field = [&](size_t at) { return (s[at] - '0') * 10 + (s[at + 1] - '0'); };
+  return field(2) >= 1 && field(2) <= 12 && field(4) >= 1 && field(4) <= 31 && field(7) <= 23 && field(9) <= 59 &&
+         field(11) <= 59;
+}
+
+std::unique_ptr<SqliteStore> openStore(const Arguments& args, std::string& error) {
+  const std::string db = args.get("--db");
+  if (db.empty()) {
+    error = "--db FILE is required";
+    return nullptr;
+  }
+  return SqliteStore::open(db, error);
+}
+
+UpdateServer* runningServer = nullptr;
+
+void onSignal(int) {
+  // stop() only closes the listening socket and flips a flag.
+  if (runningServer) runningServer->stop();
+}
+
+int serve(int argc, char** argv) {
+  Arguments args;
+  std::string error;
+  if (!parseArguments(argc, argv, 2,
+                      {"--db", "--address", "--port", "--stamp", "--page", "--max-body", "--max-sections", "--threads",
+                       "--idle-timeout", "--request-timeout"},
+                      {"--no-statistics"}, args, error))
+    return usageError(error, kServeHelp);
+  if (args.help) return std::printf("%s", kServeHelp), 0;
+  if (!args.plain.empty()) return usageError("unexpected argument " + args.plain[0], kServeHelp);
+
+  ServerOptions options;
+  unsigned long long value = 80;
+  if (args.has("--port") && !parseCount(args.get("--port"), 0, 65535, value))
+    return usageError("--port must be 0 to 65535", kServeHelp);
+  const int port = static_cast<int>(value);
+  if (args.has("--stamp")) {
+    options.stamp = args.get("--stamp");
+    if (!isStamp(options.stamp)) return usageError("--stamp must be a date and time as YYMMDD-HHMMSS", kServeHelp);
+  }
+  struct Limit {
+    const char* option;
+    unsigned long long min, max;
+    std::function<void(unsigned long long)> set;
+  };
+  const Limit limits[] = {
+      {"--max-body", 1024, 1ull << 32, [&](auto v) { options.maxBodyBytes = v; }},
+      {"--max-sections", 1, 1000000, [&](auto v) { options.limits.maxSignatureSections = v; }},
+      {"--threads", 1, 1024, [&](auto v) { options.threads = v; }},
+      {"--idle-timeout", 10, 3600000, [&](auto v) { options.idleTimeoutMs = static_cast<int>(v); }},
+      {"--request-timeout", 10, 3600000, [&](auto v) { options.requestTimeoutMs = static_cast<int>(v); }},
+  };
+  for (const Limit& l : limits) {
+    if (!args.has(l.option)) continue;
+    if (!parseCount(args.get(l.option), l.min, l.max, value))
+      return usageError(std::string(l.option) + " must be a number from " + std::to_string(l.min) + " to " +
+                            std::to_string(l.max),
+                        kServeHelp);
+    l.set(value);
+  }
+  for (const auto& [key, page] : args.options)
+    if (key == "--page" && !options.redirects.configure(page, error)) return usageError(error, kServeHelp);
+  options.recordStatistics = !args.has("--no-statistics");
+  const std::string address = args.has("--address") ? args.get("--address") : "127.0.0.1";
+
+  auto store = openStore(args, error);
+  if (!store) return error == "--db FILE is required" ? usageError(error, kServeHelp) : failure(error);
+  UpdateServer server(*store, options);
+  const int bound = server.bind(address, port);
+  if (bound < 0) return failure("cannot listen on " + address + ":" + std::to_string(port));
+  runningServer = &server;
+  std::signal(SIGINT, onSignal);
+  std::signal(SIGTERM, onSignal);
+  std::printf("listening on %s:%d\n", address.c_str(), bound);
+  std::fflush(stdout);
+  server.run();
+  runningServer = nullptr;
+  return 0;
+}
+
+// Splits "KIND=DIGEST" into a signature row; false with `error` otherwise.
+bool parseSignature(const std::string& text, SignatureRow& row, std::string& error) {
+  const size_t eq = text.find('=');
+  if (eq == std::string::npos || !digestKindFromText(text.substr(0, eq), row.kind)) {
+    error = "\"" + text + "\" is not KIND=DIGEST with KIND sig1, sig2, sig3 or sig8";
+    return false;
+  }
+  row.digest = text.substr(eq + 1);
+  return true;
+}
+
+int importTsv(int argc, char** argv) {
+  Arguments args;
+  std::string error;
+  if (!parseArguments(argc, argv, 2, {"--db", "--name", "--description"}, {}, args, error))
+    return usageError(error, kImportHelp);
+  if (args.help) return std::printf("%s", kImportHelp), 0;
+  if (args.get("--name").empty()) return usageError("--name NAME is required", kImportHelp);
+  if (args.plain.size() != 1) return usageError("one TSVFILE is required", kImportHelp);
+  const std::string file = args.plain[0];
+  std::ifstream in;
+  if (file != "-") {
+    in.open(file, std::ios::binary);
+    if (!in) return failure("cannot read " + file);
+  }
+  std::istream& input = file == "-" ? std::cin : in;
+  std::vector<SignatureRow> rows;
+  std::string line;
+  for (size_t number = 1; std::getline(input, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    std::vector<std::string> fields;
+    for (size_t start = 0;;) {
+      const size_t tab = line.find('\t', start);
+      fields.push_back(line.substr(start, tab - start));
+      if (tab == std::string::npos) break;
+      start = tab + 1;
+    }
+    const std::string where = file + ":" + std::to_string(number) + ": ";
+    if (fields.size() < 4) return failure(where + "expected sig1, sig2, sig3, sig8 and path, tab-separated");
+    const DigestKind kinds[] = {DigestKind::Sig1, DigestKind::Sig2, DigestKind::Sig3, DigestKind::Sig8};
+    for (int k = 0; k < 4; ++k) {
+      if (fields[k].empty() && (k == 0 || k == 2)) continue;  // a file without a first section
+      if (!isValidDigest(kinds[k], fields[k]))
+        return failure(where + digestKindText(kinds[k]) + " \"" + fields[k] + "\" is not a digest");
+      rows.push_back({args.get("--name"), kinds[k], fields[k]});
+    }
+  }
+  if (rows.empty()) return failure(file + ": no signatures");
+  auto store = openStore(args, error);
+  if (!store) return args.get("--db").empty() ? usageError(error, kImportHelp) : failure(error);
+  if (!store->addSignatures(args.get("--name"), args.get("--description"), rows, error)) return failure(error);
+  std::printf("imported %zu signatures under %s\n", rows.size(), args.get("--name").c_str());
+  return 0;
+}
+
+int add(int argc, char** argv) {
+  Arguments args;
+  std::string error;
+  if (!parseArguments(argc, argv, 2, {"--db", "--name", "--description"}, {}, args, error))
+    return usageError(error, kAddHelp);
+  if (args.help) return std::printf("%s", kAddHelp), 0;
+  if (args.get("--name").empty()) return usageError("--name NAME is required", kAddHelp);
+  if (args.plain.empty()) return usageError("at least one KIND=DIGEST is required", kAddHelp);
+  std::vector<SignatureRow> rows;
+  for (const std::string& text : args.plain) {
+    SignatureRow row;
+    row.name = args.get("--name");
+    if (!parseSignature(text, row, error)) return usageError(error, kAddHelp);
+    rows.push_back(row);
+  }
+  auto store = openStore(args, error);
+  if (!store) return args.get("--db").empty() ? usageError(error, kAddHelp) : failure(error);
+  if (!store->addSignatures(args.get("--name"), args.get("--description"), rows, error)) return failure(error);
+  std::printf("added %zu signatures under %s\n", rows.size(), args.get("--name").c_str());
+  return 0;
+}
+
+int remove(int argc, char** argv) {
+  Arguments args;
+  std::string error;
+  if (!parseArguments(argc, argv, 2, {"--db", "--name"}, {}, args, error)) return usageError(error, kRemoveHelp);
+  if (args.help) return std::printf("%s", kRemoveHelp), 0;
+  if (args.get("--name").empty()) return usageError("--name NAME is required", kRemoveHelp);
+  if (args.plain.size() > 1) return usageError("at most one KIND=DIGEST", kRemoveHelp);
+  SignatureRow row;
+  if (args.plain.size() == 1 && !parseSignature(args.plain[0], row, error)) return usageError(error, kRemoveHelp);
+  auto store = openStore(args, error);
+  if (!store) return args.get("--db").empty() ? usageError(error, kRemoveHelp) : failure(error);
+  uint64_t removed = 0;
+  if (!store->removeSignatures(args.get("--name"), row.kind, row.digest, removed, error)) return failure(error);
+  if (!row.digest.empty() && removed == 0) return failure("no such signature of " + args.get("--name"));
+  std::printf("removed %llu signatures\n", static_cast<unsigned long long>(removed));
+  return 0;
+}
+
+int list(int argc, char** argv) {
+  Arguments args;
+  std::string error;
+  if (!parseArguments(argc, argv, 2, {"--db", "--name"}, {}, args, error)) return usageError(error, kListHelp);
+  if (args.help) return std::printf("%s", kListHelp), 0;
+  if (!args.plain.empty()) return usageError("unexpected argument " + args.plain[0], kListHelp);
+  auto store = openStore(args, error);
+  if (!store) return args.get("--db").empty() ? usageError(error, kListHelp) : failure(error);
+  if (!store->listSignatures(args.get("--name"),
+                             [](const SignatureRow& r) {
+                               std::printf("%s\t%s\t%s\n", r.name.c_str(), digestKindText(r.kind), r.digest.c_str());
+                             },
+                             error))
+    return failure(error);
+  return 0;
+}
+
+int stats(int argc, char** argv) {
+  Arguments args;
+  std::string error;
+  if (!parseArguments(argc, argv, 2, {"--db"}, {}, args, error)) return usageError(error, kStatsHelp);
+  if (args.help) return std::printf("%s", kStatsHelp), 0;
+  if (!args.plain.empty()) return usageError("unexpected argument " + args.plain[0], kStatsHelp);
+  auto store = openStore(args, error);
+  if (!store) return args.get("--db").empty() ? usageError(error, kStatsHelp) : failure(error);
+  StoreStatistics s;
+  if (!store->statistics(s, error)) return failure(error);
+  std::printf("malware\t%llu\nsignatures\t%llu\nlookups\t%llu\nsections\t%llu\nmatches\t%llu\n",
+              static_cast<unsigned long long>(s.malwareCount), static_cast<unsigned long long>(s.signatureCount),
+              static_cast<unsigned long long>(s.lookups), static_cast<unsigned long long>(s.sectionsLookedUp),
+              static_cast<unsigned long long>(s.matches));
+  for (auto [label, rows] : {std::pair{"os", &s.byOs}, std::pair{"langid", &s.byLangid},
+                             std::pair{"refer", &s.byRefer}})
+    for (const auto& [value, count] : *rows)
+      std::printf("%s=%s\t%llu\n", label, value.c_str(), static_cast<unsigned long long>(count));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usageError("no command given", kUsage);
+  const std::string command = argv[1];
+  if (command == "--help" || command == "-h" || command == "help") return std::printf("%s", kUsage), 0;
+  if (command == "serve") return serve(argc, argv);
+  if (command == "import") return importTsv(argc, argv);
+  if (command == "add") return add(argc, argv);
+  if (command == "remove") return remove(argc, argv);
+  if (command == "list") return list(argc, argv);
+  if (command == "stats") return stats(argc, argv);
+  return usageError("unknown command \"" + command + "\"", kUsage);
+}

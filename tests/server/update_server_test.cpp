@@ -1,0 +1,312 @@
+// The update server over HTTP on a loopback port: the exact bytes the program relies on,
+// lookups with matches of every kind, requests in tiny pieces, malformed and oversized
+// requests, clients that stop or stall, keep-alive, the redirect service and the
+// encyclopedia.
+#include <gtest/gtest.h>
+
+#include "server_test_support.h"
+
+namespace vorunda::server {
+namespace {
+
+using namespace vorunda::server::testing;
+
+uint64_t lookupsRecorded(SqliteStore& store) {
+  StoreStatistics s;
+  std::string error;
+  EXPECT_TRUE(store.statistics(s, error)) << error;
+  return s.lookups;
+}
+
+TEST(UpdateServer, VersionReplyIsExactAndArrivesInOneRead) {
+  ServerOptions options;
+  options.stamp = "260314-091502";
+  RunningServer server(options);
+  ASSERT_GT(server.port(), 0) << server.error();
+  Client client(server.port());
+  ASSERT_TRUE(client.send("GET /nimora/version/ HTTP/1.1\r\nHost: localhost\r\n\r\n"));
+  // The program reads once, at most 1024 bytes, and needs head and body in that read.
+  const std::string reply = client.receiveOnce(1024);
+  EXPECT_EQ(reply,
+            "HTTP/1.1 200 OK\r\nContent-Length: 13\r\nContent-Type: text/plain\r\n"
+            "Keep-Alive: timeout=5, max=1000\r\n\r\n260314-091502");
+}
+
+struct Fixture {
+  std::string sig1 = fakeDigest(11, 32), sig2 = fakeDigest(12, 32), sig3 = fakeDigest(13, 32);
+  std::string sig8 = fakeDigest(18, 40), twice = fakeDigest(20, 32);
+
+  void seed(SqliteStore& store) {
+    std::string error;
+    ASSERT_TRUE(store.addSignatures("Trojan.Win32.First", "", {{"", DigestKind::Sig1, sig1}}, error)) << error;
+    ASSERT_TRUE(store.addSignatures("riskware.Second", "", {{"", DigestKind::Sig2, sig2}}, error)) << error;
+    ASSERT_TRUE(store.addSignatures("Worm.Win32.Dritt\xC3\xA9", "", {{"", DigestKind::Sig3, sig3}}, error)) << error;
+    ASSERT_TRUE(store.addSignatures("heuristic.hiddenmodule", "", {{"", DigestKind::Sig8, sig8}}, error)) << error;
+    ASSERT_TRUE(store.addSignatures("Virus.Win32.A", "", {{"", DigestKind::Sig2, twice}}, error)) << error;
+    ASSERT_TRUE(store.addSignatures("Virus.Win32.B", "", {{"", DigestKind::Sig2, twice}}, error)) << error;
+  }
+
+  // Seven files: matches in sections 2 (sig1), 3 (sig2), 5 (sig3), 6 (sig8) and 7 (two
+  // names); sections 1 and 4 are unknown, 4 has no region.
+  std::vector<FileDigests> files() const {
+    auto unknown = [](int k) {
+      return FileDigests{fakeDigest(100 + k, 32), fakeDigest(200 + k, 32), fakeDigest(300 + k, 32),
+                         fakeDigest(400 + k, 40), "c:\\windows\\system32\\f" + std::to_string(k) + ".dll"};
+    };
+    std::vector<FileDigests> f;
+    for (int k = 1; k <= 7; ++k) f.push_back(unknown(k));
+    f[1].sig1 = sig1;
+    f[2].sig2 = sig2;
+    f[3].sig1 = f[3].sig3 = "";
+    f[4].sig3 = sig3;
+    f[5].sig8 = sig8;
+    f[6].sig2 = twice;
+    return f;
+  }
+
+  static constexpr const char* kReply =
+      "[2]\r\nfound=Trojan.Win32.First\r\n"
+      "[3]\r\nfound=riskware.Second\r\n"
+      "[5]\r\nfound=Worm.Win32.Dritt\xE9\r\n"
+      "[6]\r\nfound=heuristic.hiddenmodule\r\n"
+      "[7]\r\nfound=Virus.Win32.A\r\nfound=Virus.Win32.B\r\n";
+};
+
+TEST(UpdateServer, LookupFindsEveryKindAndRecordsTheSummary) {
+  RunningServer server;
+  ASSERT_GT(server.port(), 0) << server.error();
+  Fixture f;
+  f.seed(server.store());
+  Client client(server.port());
+  ASSERT_TRUE(client.send(lookupRequest(lookupBody(lookupDocument(f.files(), {{"Toolbar", "c:\\tb"}})))));
+  Reply reply;
+  ASSERT_TRUE(client.receive(reply));
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_NE(reply.head.find("\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n"), std::string::npos)
+      << reply.head;
+  EXPECT_EQ(reply.body, Fixture::kReply);
+
+  StoreStatistics s;
+  std::string error;
+  ASSERT_TRUE(server.store().statistics(s, error)) << error;
+  EXPECT_EQ(s.lookups, 1u);
+  EXPECT_EQ(s.sectionsLookedUp, 7u);
+  EXPECT_EQ(s.matches, 6u);
+  EXPECT_EQ(s.byOs, (std::vector<std::pair<std::string, uint64_t>>{{"6.1", 1}}));
+  EXPECT_EQ(s.byRefer, (std::vector<std::pair<std::string, uint64_t>>{{"vorunda", 1}}));
+}
+
+TEST(UpdateServer, LookupWithoutMatchesHasAnEmptyBody) {
+  RunningServer server;
+  ASSERT_GT(server.port(), 0) << server.error();
+  Client client(server.port());
+  ASSERT_TRUE(client.send(lookupRequest(lookupBody(lookupDocument({})))));
+  Reply reply;
+  ASSERT_TRUE(client.receive(reply));
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_NE(reply.head.find("\r\nContent-Length: 0\r\n"), std::string::npos) << reply.head;
+  EXPECT_EQ(reply.body, "");
+}
+
+TEST(UpdateServer, RequestsInTinyWritesAndTwoOnOneConnection) {
+  RunningServer server;
+  ASSERT_GT(server.port(), 0) << server.error();
+  Fixture f;
+  f.seed(server.store());
+  const std::string request = lookupRequest(lookupBody(lookupDocument(f.files())));
+  Client client(server.port());
+  for (size_t piece : {size_t{1}, size_t{7}, request.size()}) {
+    ASSERT_TRUE(client.send(request, piece)) << piece;
+    Reply reply;
+    ASSERT_TRUE(client.receive(reply)) << piece;
+    EXPECT_EQ(reply.body, Fixture::kReply) << piece;
+  }
+  // Two requests in one write, answered in order on the same connection.
+  ASSERT_TRUE(client.send(request + "GET /nimora/version/ HTTP/1.1\r\nHost: localhost\r\n\r\n"));
+  Reply first, second;
+  ASSERT_TRUE(client.receive(first));
+  ASSERT_TRUE(client.receive(second));
+  EXPECT_EQ(first.body, Fixture::kReply);
+  EXPECT_EQ(second.body, "100319-231644");
+  EXPECT_EQ(lookupsRecorded(server.store()), 4u);
+}
+
+TEST(UpdateServer, MalformedRequestsGetA4xxAndNothingIsStored) {
+  ServerOptions options;
+  options.maxBodyBytes = 64 * 1024;
+  options.limits.maxSignatureSections = 50;
+  RunningServer server(options);
+  ASSERT_GT(server.port(), 0) << server.error();
+  const FileDigests ok{fakeDigest(1, 32), fakeDigest(2, 32), fakeDigest(3, 32), fakeDigest(4, 40), "c:\\a.dll"};
+  std::string upper = lookupDocument({ok});
+  const std::string lowerHex = utf16le(ok.sig2);
+  upper.replace(upper.find(lowerHex), lowerHex.size(), utf16le("ABCDEF0123456789ABCDEF0123456789"));
+  std::string renumbered = lookupDocument({ok});
+  renumbered.replace(renumbered.find(utf16le("[1]")), 6, utf16le("[2]"));
+  const std::string otherPart = std::string(kPartHead).replace(62, 14, "SomethingElse!");
+  const std::string head = "POST /nimora/lookup/ HTTP/1.1\r\nHost: localhost\r\n";
+
+  struct Case {
+    const char* name;
+    std::string request;
+    int status;
+    const char* reason;
+  } cases[] = {
+      {"no SignaturesFile part",
+       lookupRequest(otherPart + "\xFF\xFE" + lookupDocument({ok}) + kClosingBoundary), 400, "no \"SignaturesFile\""},
+      {"odd byte count", lookupRequest(lookupBody(lookupDocument({ok}) + "x")), 400, "odd number of bytes"},
+      {"bad section number", lookupRequest(lookupBody(renumbered)), 400, "out of order"},
+      {"upper-case digest", lookupRequest(lookupBody(upper)), 400, "sig2 is not 32"},
+      {"more sections than allowed", lookupRequest(lookupBody(lookupDocument(std::vector<FileDigests>(51, ok)))), 413,
+       "too many sections"},
+      {"body over the limit", lookupRequest(std::string(64 * 1024 + 1, 'x')), 413, "lookup body over 65536 bytes"},
+      {"not multipart", lookupRequest(lookupBody(lookupDocument({ok})), "text/plain"), 415, "multipart/form-data"},
+      {"no Content-Length", head + "Content-Type: multipart/form-data; boundary=1\r\n\r\n", 411,
+       "Content-Length required"},
+      {"chunked", head + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", 411, "not chunked"},
+      {"Content-Length not a number", head + "Content-Length: 12x\r\n\r\n", 400, "bad Content-Length"},
+      {"truncated multipart", lookupRequest(lookupBody(lookupDocument({ok})).substr(0, 300)), 400,
+       "part not closed"},
+  };
+  for (const Case& c : cases) {
+    Client client(server.port());
+    ASSERT_TRUE(client.send(c.request)) << c.name;
+    Reply reply;
+    ASSERT_TRUE(client.receive(reply)) << c.name;
+    EXPECT_EQ(reply.status, c.status) << c.name << ": " << reply.body;
+    EXPECT_NE(reply.body.find(c.reason), std::string::npos) << c.name << ": " << reply.body;
+  }
+  EXPECT_EQ(lookupsRecorded(server.store()), 0u);
+
+  // The server still answers normally afterwards.
+  Client client(server.port());
+  ASSERT_TRUE(client.send(lookupRequest(lookupBody(lookupDocument({ok})))));
+  Reply reply;
+  ASSERT_TRUE(client.receive(reply));
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(lookupsRecorded(server.store()), 1u);
+}
+
+TEST(UpdateServer, ClientsThatLeaveOrStallDoNotHoldUpOthers) {
+  ServerOptions options;
+  options.requestTimeoutMs = 300;
+  options.idleTimeoutMs = 300;
+  options.threads = 4;
+  RunningServer server(options);
+  ASSERT_GT(server.port(), 0) << server.error();
+  const std::string request = lookupRequest(lookupBody(lookupDocument({})));
+
+  {
+    // Half a request, then gone.
+    Client leaving(server.port());
+    ASSERT_TRUE(leaving.send(request.substr(0, request.size() / 2)));
+  }
+  // Three clients stall: one in the head, one in the body, one sends nothing.
+  Client stalledHead(server.port()), stalledBody(server.port()), silent(server.port());
+  ASSERT_TRUE(stalledHead.send("POST /nimora/lookup/ HTTP/1.1\r\nHost: x\r\n"));
+  ASSERT_TRUE(stalledBody.send(request.substr(0, request.size() - 5)));
+  ASSERT_TRUE(silent.connected());
+
+  // Meanwhile others are served.
+  for (int i = 0; i < 3; ++i) {
+    Client other(server.port());
+    ASSERT_TRUE(other.send(request));
+    Reply reply;
+    ASSERT_TRUE(other.receive(reply)) << i;
+    EXPECT_EQ(reply.status, 200);
+  }
+  // The stalled ones are cut off (the clients' own receive time-out is 10 s).
+  for (Client* stalled : {&stalledHead, &stalledBody}) {
+    Reply timedOut;
+    ASSERT_TRUE(stalled->receive(timedOut));
+    EXPECT_EQ(timedOut.status, 408);
+    EXPECT_EQ(timedOut.body, "request timed out\r\n");
+    EXPECT_TRUE(stalled->closedByServer());
+  }
+  EXPECT_TRUE(silent.closedByServer());
+  EXPECT_EQ(lookupsRecorded(server.store()), 3u);
+}
+
+TEST(UpdateServer, RedirectsEveryLinkKindToItsPage) {
+  ServerOptions options;
+  std::string error;
+  ASSERT_TRUE(options.redirects.configure("order_infected:de-de=https://shop.example/de/bereinigen", error));
+  ASSERT_TRUE(options.redirects.configure("home=https://vorunda.example/", error));
+  RunningServer server(options);
+  ASSERT_GT(server.port(), 0) << server.error();
+  Client client(server.port());
+
+  for (const char* kind : kRedirectKinds) {
+    for (const char* lang : {"en-us", "de-de", "fr-fr", "es-es"}) {
+      // The order kinds put t after l, the others before it.
+      const std::string k = kind;
+      const bool order = k.compare(0, 5, "order") == 0;
+      const std::string query = order ? "p=rz3mesa&v=1.0&l=" + std::string(lang) + "&t=" + k + "&refer=vorunda"
+                                       : "p=rz3mesa&v=1.0&t=" + k + "&l=" + std::string(lang) + "&refer=vorunda";
+      ASSERT_TRUE(client.send("GET /redirect/?" + query + " HTTP/1.1\r\nHost: localhost\r\n\r\n"));
+      Reply reply;
+      ASSERT_TRUE(client.receive(reply)) << query;
+      EXPECT_EQ(reply.status, 302) << query;
+      std::string expected = "/pages/" + pageLanguage(lang) + "/" + k;
+      if (k == "home") expected = "https://vorunda.example/";
+      if (k == "order_infected" && std::string(lang) == "de-de") expected = "https://shop.example/de/bereinigen";
+      EXPECT_NE(reply.head.find("\r\nLocation: " + expected + "\r\n"), std::string::npos) << query << reply.head;
+
+      if (expected[0] == '/') {
+        ASSERT_TRUE(client.send("GET " + expected + " HTTP/1.1\r\nHost: localhost\r\n\r\n"));
+        Reply page;
+        ASSERT_TRUE(client.receive(page));
+        EXPECT_EQ(page.status, 200) << expected;
+        EXPECT_NE(page.body.find("<h1>"), std::string::npos) << expected;
+      }
+    }
+  }
+  struct Bad {
+    const char* target;
+    int status;
+  } bad[] = {{"/redirect/?p=rz3mesa&v=1.0&l=en-us", 400},
+             {"/redirect/?p=rz3mesa&v=1.0&t=uninstall&l=en-us", 404},
+             {"/pages/en-us/uninstall", 404},
+             {"/pages/es-es/help", 404}};
+  for (const Bad& b : bad) {
+    ASSERT_TRUE(client.send("GET " + std::string(b.target) + " HTTP/1.1\r\nHost: localhost\r\n\r\n"));
+    Reply reply;
+    ASSERT_TRUE(client.receive(reply));
+    EXPECT_EQ(reply.status, b.status) << b.target;
+  }
+}
+
+TEST(UpdateServer, EncyclopediaPagesDecodeTheNameAndEscapeIt) {
+  RunningServer server;
+  ASSERT_GT(server.port(), 0) << server.error();
+  std::string error;
+  ASSERT_TRUE(server.store().addSignatures("Trojan.Win32.<b>Bold</b> D\xC3\xA9mo", "Makes <i>noise</i>",
+                                           {{"", DigestKind::Sig8, fakeDigest(5, 40)}}, error))
+      << error;
+  Client client(server.port());
+  struct Case {
+    const char* target;
+    int status;
+    const char* contains;
+  } cases[] = {
+      {"/en/malware/?Trojan.Win32.%3Cb%3EBold%3C/b%3E%20D%C3%A9mo", 200,
+       "<h1 id=\"name\">Trojan.Win32.&lt;b&gt;Bold&lt;/b&gt; D\xC3\xA9mo</h1>"},
+      {"/de/malware/?Trojan.Win32.%3Cb%3EBold%3C/b%3E%20D%C3%A9mo", 200, "SHA-1 der ganzen Datei"},
+      {"/en/malware/?Trojan.Win32.%3Cb%3EBold%3C/b%3E%20D%C3%A9mo", 200, "Makes &lt;i&gt;noise&lt;/i&gt;"},
+      {"/fr/malware/?Trojan.Win32.Demoloader", 200, "risque élevé"},
+      {"/en/malware/?Adware.Win32.%3Cscript%3E", 404, "<span id=\"name\">Adware.Win32.&lt;script&gt;</span>"},
+      {"/en/malware/", 404, "Not in the encyclopedia"},
+      {"/es/malware/?Trojan.Win32.Demoloader", 404, "not found"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(client.send("GET " + std::string(c.target) + " HTTP/1.1\r\nHost: localhost\r\n\r\n"));
+    Reply reply;
+    ASSERT_TRUE(client.receive(reply)) << c.target;
+    EXPECT_EQ(reply.status, c.status) << c.target;
+    EXPECT_NE(reply.body.find(c.contains), std::string::npos) << c.target << "\n" << reply.body;
+    EXPECT_EQ(reply.body.find("<b>"), std::string::npos) << c.target;
+  }
+}
+
+}  // namespace
+}  // namespace vorunda::server
