@@ -127,7 +127,11 @@ std::string jsonReport(const ScanResults& results, const ReportSettings& setting
          (results.started.load() ? "\"" + timeText(results.scanStartTime) + "\"" : "null") + ",\n";
   out += "    \"scanEnd\": " +
          (results.lookupDone.load() ? "\"" + timeText(results.scanEndTime) + "\"" : "null") + ",\n";
-  out += "    \"localSeconds\": " + number(results.elapsedSeconds.load()) + "\n";
+  out += "    \"localSeconds\": " + number(results.elapsedSeconds.load()) + ",\n";
+  out += "    \"traceMilliseconds\": " + number(results.traceMilliseconds.load()) + ",\n";
+  out += "    \"inventoryMilliseconds\": " + number(results.inventoryMilliseconds.load()) + ",\n";
+  out += "    \"signatureMilliseconds\": " + number(results.signatureMilliseconds.load()) + ",\n";
+  out += "    \"lookupMilliseconds\": " + number(results.lookupMilliseconds.load()) + "\n";
   out += "  },\n";
   out += "  \"detections\": [";
   bool firstEntry = true;

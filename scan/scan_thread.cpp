@@ -1,6 +1,7 @@
 // The scan thread's one pass, step by step.
 #include "scan/scan_thread.h"
 
+#include <chrono>
 #include <vector>
 
 #include "lookup/http_exchange.h"
@@ -51,6 +52,20 @@ void writeDebugDumps(const ScanOptions& options, const std::string& document,
                  unscannable.size());
 }
 
+// Measures the wall time between marks, for the phase figures of the results.
+class PhaseTimer {
+ public:
+  uint32_t lap() {
+    auto now = std::chrono::steady_clock::now();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - last_).count();
+    last_ = now;
+    return uint32_t(ms);
+  }
+
+ private:
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
 }  // namespace
 
 ScanOutcome runScan(const ScanSystem& system, const ScanOptions& options, ScanHost& host,
@@ -62,7 +77,9 @@ ScanOutcome runScan(const ScanSystem& system, const ScanOptions& options, ScanHo
   results.scanStartTime = system.clock.localTime();
   results.started.store(true, std::memory_order_release);
 
+  PhaseTimer phases;
   checkTraces(system, results);
+  results.traceMilliseconds.store(phases.lap(), std::memory_order_release);
   const uint32_t traceHits = counters.objectsDetected.load(std::memory_order_acquire);
   results.traceHits.store(traceHits, std::memory_order_release);
 
@@ -70,12 +87,14 @@ ScanOutcome runScan(const ScanSystem& system, const ScanOptions& options, ScanHo
   counters.filesScanned.store(0, std::memory_order_release);
   counters.filesTotal.store(inventory.build(), std::memory_order_release);
   results.processCount.store(inventory.processCount(), std::memory_order_release);
+  results.inventoryMilliseconds.store(phases.lap(), std::memory_order_release);
 
   SignatureList signatures;
   const uint32_t sectionCount = signatures.build(
       inventory.modulePaths(), system.files,
       [&](std::u16string_view path) { reportScannedFile(results.progress, path); });
   results.sectionCount.store(sectionCount, std::memory_order_release);
+  results.signatureMilliseconds.store(phases.lap(), std::memory_order_release);
 
   const uint32_t finishTick = system.clock.tickCount();
   results.elapsedSeconds.store((finishTick - startTick) / 1000, std::memory_order_release);
@@ -98,6 +117,7 @@ ScanOutcome runScan(const ScanSystem& system, const ScanOptions& options, ScanHo
 
   if (options.debugDump) writeDebugDumps(options, document, signatures);
 
+  phases.lap();
   HttpExchange exchange(options.server, options.timeouts);
   ScanLookupListener listener(results.detections, results.progress);
   const std::vector<std::u16string> sectionPaths = sectionPathsOf(signatures);
@@ -113,6 +133,7 @@ ScanOutcome runScan(const ScanSystem& system, const ScanOptions& options, ScanHo
   document.clear();
   document.shrink_to_fit();
 
+  results.lookupMilliseconds.store(phases.lap(), std::memory_order_release);
   if (outcome == ScanOutcome::Completed) {
     results.scanEndTime = system.clock.localTime();
     results.lookupDone.store(true, std::memory_order_release);

@@ -37,6 +37,11 @@ struct ScanResults {
   std::atomic<uint32_t> traceHits{0};       // the document's traces= value
   std::atomic<uint32_t> sectionCount{0};    // the document's num= value
   std::atomic<uint32_t> elapsedSeconds{0};  // the document's time= value
+  // Wall time of each phase in milliseconds, for reports and measurements.
+  std::atomic<uint32_t> traceMilliseconds{0};
+  std::atomic<uint32_t> inventoryMilliseconds{0};
+  std::atomic<uint32_t> signatureMilliseconds{0};
+  std::atomic<uint32_t> lookupMilliseconds{0};
   std::atomic<bool> started{false};
   std::atomic<bool> lookupDone{false};
   std::atomic<bool> ended{false};
