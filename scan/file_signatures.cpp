@@ -34,11 +34,11 @@ constexpr size_t kSectionEntrySize = 40;
 constexpr size_t kRawSizeField = 16;
 constexpr size_t kRawPointerField = 20;
 
-// The whole file goes through MD5 and SHA-1 together, one 64-byte block to each in turn:
-// MD5's rounds are a chain of dependent scalar steps, SHA-1's run on other execution units
-// where the processor has SHA extensions, so the processor overlaps the two. Measured in
-// the signature benchmark against larger slices (32 KiB).
-constexpr size_t kSlice = 64;
+// The whole file goes through MD5 and SHA-1 slice by slice, so that SHA-1 reads each
+// slice while it is still in the first-level cache after MD5 read it. In the signature
+// benchmark slices from 1 KiB to 32 KiB measured alike; single 64-byte blocks in turn were
+// slower (a call per block).
+constexpr size_t kSlice = 16 * 1024;
 
 std::u16string md5Text(Md5Digest& md5) {
   uint8_t binary[16];

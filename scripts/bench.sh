@@ -11,6 +11,7 @@ bash scripts/install-deps.sh || exit 1
 # One benchmark target a line.
 benchmarks=(
   digests_benchmark
+  signatures_benchmark
 )
 
 common=(--benchmark_repetitions=5 --benchmark_enable_random_interleaving=true

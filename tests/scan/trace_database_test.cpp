@@ -91,6 +91,7 @@ TEST_F(TraceDatabaseLoad, WhatTheDigestCoversAndWhatItDoesNot) {
   } cases[] = {
       {"unchanged", [](Bytes&) {}, TraceContainerCheck::Valid},
       {"exactly the header", [](Bytes& b) { b.resize(136); }, TraceContainerCheck::TooSmall},
+      {"cut inside the section table", [](Bytes& b) { b.resize(100); }, TraceContainerCheck::TooSmall},
       {"empty", [](Bytes& b) { b.clear(); }, TraceContainerCheck::TooSmall},
       {"magic", [](Bytes& b) { b[3] = 'X'; }, TraceContainerCheck::WrongMagic},
       {"digest byte", [](Bytes& b) { b[8 + 15] ^= 1; }, TraceContainerCheck::DigestMismatch},
@@ -113,6 +114,12 @@ TEST_F(TraceDatabaseLoad, WhatTheDigestCoversAndWhatItDoesNot) {
     c.change(bytes);
     EXPECT_EQ(checkTraceContainer(bytes.data(), bytes.size()), c.check);
     EXPECT_EQ(load(bytes), c.check == TraceContainerCheck::Valid ? 3u : 0u);
+    if (c.check == TraceContainerCheck::TooSmall) {
+      // The section reader never reads a table that is not all there.
+      std::string ansi;
+      EXPECT_EQ(inflateTraceSection(bytes.data(), bytes.size(), ansi),
+                TraceSectionRead::SectionOutsideContainer);
+    }
   }
 }
 
