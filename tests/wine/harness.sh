@@ -9,7 +9,7 @@
 #   harness.sh STATE display-stop   stop that Xvfb
 #   harness.sh STATE run PROGRAM... run a Windows program in the prefix (the ctest emulator)
 set -u
-state=$1
+state=$(realpath -m "$1")
 action=$2
 shift 2
 

@@ -1,0 +1,86 @@
+// Parsing the console scanner's arguments.
+#include "app/console_options.h"
+
+#include <cstdlib>
+
+namespace vorunda {
+namespace {
+
+constexpr int kMaxRetries = 1000;
+
+// Splits "--name=value" or takes the value from the next argument.
+bool takeValue(const std::vector<std::string>& arguments, size_t& index, const std::string& name,
+               std::string& value) {
+  const std::string& argument = arguments[index];
+  if (argument.size() > name.size() && argument[name.size()] == '=') {
+    value = argument.substr(name.size() + 1);
+    return true;
+  }
+  if (index + 1 >= arguments.size()) return false;
+  value = arguments[++index];
+  return true;
+}
+
+bool startsWithOption(const std::string& argument, const std::string& name) {
+  return argument == name || argument.rfind(name + "=", 0) == 0;
+}
+
+}  // namespace
+
+ConsoleParse parseConsoleArguments(const std::vector<std::string>& arguments,
+                                   ConsoleOptions& options, std::string& error) {
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--help" || argument == "-h" || argument == "/?") return ConsoleParse::Help;
+    if (startsWithOption(argument, "--retries")) {
+      std::string value;
+      if (!takeValue(arguments, i, "--retries", value) || value.empty()) {
+        error = "--retries needs a number";
+        return ConsoleParse::WrongUsage;
+      }
+      char* end = nullptr;
+      long count = std::strtol(value.c_str(), &end, 10);
+      if (*end != '\0' || count < 0 || count > kMaxRetries) {
+        error = "--retries takes a whole number from 0 to 1000, not \"" + value + "\"";
+        return ConsoleParse::WrongUsage;
+      }
+      options.retries = int(count);
+      continue;
+    }
+    if (startsWithOption(argument, "--json")) {
+      if (!takeValue(arguments, i, "--json", options.jsonPath) || options.jsonPath.empty()) {
+        error = "--json needs a file name";
+        return ConsoleParse::WrongUsage;
+      }
+      continue;
+    }
+    if (argument.rfind("--", 0) == 0) {
+      error = "unknown option " + argument;
+      return ConsoleParse::WrongUsage;
+    }
+    if (!options.programLine.empty()) options.programLine += ' ';
+    options.programLine += argument;
+  }
+  return ConsoleParse::Run;
+}
+
+const char* consoleUsage() {
+  return "Usage: vorunda-scan [-l=LANG] [-d] [-u=HOST[:PORT]] [--retries N] [--json FILE]\n"
+         "\n"
+         "Runs one Vorunda quick scan of this PC: the known malware traces, then every\n"
+         "module file loaded into a running process, looked up at the update server.\n"
+         "\n"
+         "  -l=LANG          language of the texts: en-us, de-de or fr-fr\n"
+         "  -d               write request.txt and \"unscannable files.txt\" here\n"
+         "  -u=HOST[:PORT]   the update server to ask (default: the built-in one)\n"
+         "  --retries N      try a failed connection N more times, with a growing pause\n"
+         "                   (default 2), then give up\n"
+         "  --json FILE      also write the results as a JSON report to FILE\n"
+         "  --help           show this text\n"
+         "\n"
+         "Progress goes to standard error, the results table to standard output.\n"
+         "Exit codes: 0 nothing found, 1 detections found, 2 no connection to the\n"
+         "update server, 3 wrong usage.\n";
+}
+
+}  // namespace vorunda

@@ -1,0 +1,275 @@
+// vorunda-scan.exe: the quick scan for the console. Start-up's language and version steps
+// without windows, one scan, then the results table (and a JSON report on request).
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "app/app_settings.h"
+#include "app/console_options.h"
+#include "app/console_report.h"
+#include "app/settings_phase.h"
+#include "lookup/update_server.h"
+#include "lookup/version_query.h"
+#include "platform/date_time_format.h"
+#include "platform/environment.h"
+#include "platform/file_probe.h"
+#include "platform/file_reader.h"
+#include "platform/file_writer.h"
+#include "platform/module_resources.h"
+#include "platform/processes.h"
+#include "platform/registry.h"
+#include "platform/system_info.h"
+#include "platform/text.h"
+#include "platform/volumes.h"
+#include "platform/win32/wide.h"
+#include "platform/wow64.h"
+#include "resources/skin_config.h"
+#include "resources/ui_strings.h"
+#include "scan/scan_thread.h"
+
+namespace vorunda {
+namespace {
+
+enum ExitCode { kClean = 0, kFound = 1, kNoConnection = 2, kWrongUsage = 3 };
+
+void writeError(const std::string& text) {
+  std::fputs(text.c_str(), stderr);
+  std::fflush(stderr);
+}
+
+// Shows the scan's progress on standard error: redrawn in place on a console, one line per
+// percent otherwise. Called on the scan thread for every step, so it draws at most ten
+// times a second on a console.
+class ConsoleHost final : public ScanHost {
+ public:
+  ConsoleHost(ScanResults& results, int retries)
+      : results_(results), retriesLeft_(retries) {
+    DWORD mode = 0;
+    console_ = GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (console_ && GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info))
+      width_ = size_t(info.dwSize.X > 1 ? info.dwSize.X - 1 : 79);
+  }
+
+  void viewsChanged(uint32_t) override { draw(false); }
+
+  bool retryConnection(const std::u16string&, const std::u16string&) override {
+    finishLine();
+    if (retriesLeft_ <= 0) {
+      writeError("No connection to the update server.\n");
+      return false;
+    }
+    --retriesLeft_;
+    writeError("No connection to the update server; trying again in " +
+               std::to_string(pauseSeconds_) + " s.\n");
+    std::this_thread::sleep_for(std::chrono::seconds(pauseSeconds_));
+    pauseSeconds_ = pauseSeconds_ * 2 > 30 ? 30 : pauseSeconds_ * 2;
+    return true;
+  }
+
+  // Draws the final state and ends the progress line.
+  void finish() {
+    draw(true);
+    finishLine();
+  }
+
+ private:
+  void draw(bool force) {
+    std::lock_guard<std::mutex> guard(lock_);
+    const uint32_t percent = results_.progress.counters.progressPercent.load();
+    const ULONGLONG now = GetTickCount64();
+    if (console_) {
+      if (!force && now - lastDraw_ < 100 && percent == lastPercent_) return;
+      std::string line = progressLine(percent, results_.progress.scannedItemText.get(), width_);
+      line.resize(width_ > line.size() ? width_ : line.size(), ' ');
+      writeError("\r" + line);
+      open_ = true;
+    } else {
+      if (!force && percent == lastPercent_) return;
+      writeError(progressLine(percent, results_.progress.scannedItemText.get(), 200) + "\n");
+    }
+    lastDraw_ = now;
+    lastPercent_ = percent;
+  }
+
+  void finishLine() {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (open_) writeError("\n");
+    open_ = false;
+  }
+
+  ScanResults& results_;
+  int retriesLeft_;
+  unsigned pauseSeconds_ = 1;
+  bool console_ = false;
+  size_t width_ = 79;
+  std::mutex lock_;
+  ULONGLONG lastDraw_ = 0;
+  uint32_t lastPercent_ = ~0u;
+  bool open_ = false;
+};
+
+// The one-second indicator timer while the reply is awaited (90 to 99 percent).
+class IndicatorTimer {
+ public:
+  explicit IndicatorTimer(ScanProgress& progress)
+      : thread_([this, &progress] {
+          std::unique_lock<std::mutex> guard(lock_);
+          while (!stop_) {
+            wake_.wait_for(guard, std::chrono::seconds(1));
+            if (stop_) break;
+            if (progress.counters.progressPercent.load() >= 90) indicatorTimerTick(progress);
+          }
+        }) {}
+  ~IndicatorTimer() {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+std::vector<std::string> argumentsOfThisProcess() {
+  std::vector<std::string> arguments;
+  int count = 0;
+  LPWSTR* list = CommandLineToArgvW(GetCommandLineW(), &count);
+  for (int i = 1; list && i < count; ++i) arguments.push_back(toUtf8(utf16(list[i])));
+  if (list) LocalFree(list);
+  return arguments;
+}
+
+// Asks the update server for its newest build, as start-up does; the retries stand in for
+// the connection prompt. Returns false when no connection could be made.
+bool versionStep(const UpdateServerAddress& server, int retries, UpdateStamp& newest) {
+  unsigned pause = 1;
+  for (int attempt = 0;; ++attempt) {
+    if (queryServerVersion(server, newest)) return true;
+    if (attempt >= retries) return false;
+    writeError("No connection to the update server; trying again in " + std::to_string(pause) +
+               " s.\n");
+    std::this_thread::sleep_for(std::chrono::seconds(pause));
+    pause = pause * 2 > 30 ? 30 : pause * 2;
+  }
+}
+
+int run() {
+  ConsoleOptions options;
+  std::string error;
+  switch (parseConsoleArguments(argumentsOfThisProcess(), options, error)) {
+    case ConsoleParse::Help:
+      std::fputs(consoleUsage(), stdout);
+      return kClean;
+    case ConsoleParse::WrongUsage:
+      writeError("vorunda-scan: " + error + "\n\n" + consoleUsage());
+      return kWrongUsage;
+    case ConsoleParse::Run:
+      break;
+  }
+
+  AppSettings& settings = appSettings();
+  runSettingsPhase(settings, systemInfo(), options.programLine);
+
+  ModuleResources& resources = ownModuleResources();
+  UiStrings strings;
+  loadUiStrings(resources, settings.langId, strings);
+
+  ServiceAddresses services;
+  loadServiceAddresses(resources, services);
+  UpdateServerAddress server;
+  if (!chooseUpdateServer(settings, toUtf8(services.updateServer), server)) {
+    writeError("vorunda-scan: no usable update server address \"" +
+               (settings.serverOverride.empty() ? toUtf8(services.updateServer)
+                                                : settings.serverOverride) +
+               "\"\n");
+    return kWrongUsage;
+  }
+
+  if (!startSocketLibrary()) std::puts("failed");
+  UpdateStamp newest;
+  const bool connected = versionStep(server, options.retries, newest);
+  stopSocketLibrary();
+  if (!connected) {
+    writeError("No connection to the update server at " + server.hostHeader + ".\n");
+    return kNoConnection;
+  }
+
+  SkinConfig skin;
+  int32_t exitChoice = 1;
+  loadSkinConfig(resources, systemDateTimeFormat(), settings, skin, exitChoice);
+  settings.updateAvailable = newest.isLaterThan(settings.lastUpdate);
+  if (settings.updateAvailable)
+    writeError("Notice: a newer build of Vorunda (" + toUtf8(newest.text()) +
+               ") is available; this one has data of " + toUtf8(settings.lastUpdate.text()) +
+               ".\n");
+
+  ScanResults results;
+  ConsoleHost host(results, options.retries);
+  results.progress.setObserver(&host);
+  results.progress.setOnlineLookupText(strings.scanner.onlineLookup);
+
+  std::ostringstream diagnostics;
+  ScanSystem system{resources,          systemRegistry(),   systemEnvironment(),
+                    systemFileProbe(),  processIsWow64(),   systemProcesses(),
+                    systemVolumes(),    systemFileReader(), systemClock(),
+                    diagnostics};
+  ScanOptions scan;
+  scan.osMajor = settings.osMajor;
+  scan.osMinor = settings.osMinor;
+  scan.localeTag = settings.localeTag;
+  scan.refer = settings.refer;
+  scan.debugDump = settings.debugDump;
+  scan.server = server;
+  scan.connectionTitle = strings.connection.title;
+  scan.connectionLine1 = strings.connection.line1;
+  scan.connectionLine2 = strings.connection.line2;
+
+  ScanOutcome outcome;
+  {
+    IndicatorTimer timer(results.progress);
+    outcome = runScan(system, scan, host, results);
+  }
+  host.finish();
+  if (!diagnostics.str().empty()) std::fputs(diagnostics.str().c_str(), stdout);
+
+  if (outcome == ScanOutcome::GaveUp) return kNoConnection;
+
+  std::fputs(resultsTable(results).c_str(), stdout);
+  std::fflush(stdout);
+
+  if (!options.jsonPath.empty()) {
+    ReportSettings report;
+    report.versionText = settings.versionText;
+    report.language = settings.localeTag;
+    report.updateServer = server.hostHeader;
+    report.debugDump = settings.debugDump;
+    const std::string json = jsonReport(results, report);
+    if (!writeWholeFile(fromUtf8(options.jsonPath), json.data(), json.size()))
+      writeError("vorunda-scan: cannot write " + options.jsonPath + "\n");
+  }
+  return results.detections.first() ? kFound : kClean;
+}
+
+}  // namespace
+}  // namespace vorunda
+
+int main() {
+  SetConsoleOutputCP(CP_UTF8);
+  return vorunda::run();
+}

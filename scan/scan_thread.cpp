@@ -1,0 +1,150 @@
+// The scan thread's one pass, step by step.
+#include "scan/scan_thread.h"
+
+#include <chrono>
+#include <vector>
+
+#include "lookup/http_exchange.h"
+#include "lookup/lookup_request.h"
+#include "lookup/scan_lookup_listener.h"
+#include "platform/file_writer.h"
+#include "platform/module_resources.h"
+#include "platform/standard_output.h"
+#include "scan/file_signatures.h"
+#include "scan/process_inventory.h"
+#include "scan/trace_checks.h"
+#include "scan/trace_database.h"
+
+namespace vorunda {
+namespace {
+
+std::string utf16leBytes(std::u16string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size() * 2);
+  for (char16_t unit : text) {
+    bytes.push_back(char(unit & 0xFF));
+    bytes.push_back(char(unit >> 8));
+  }
+  return bytes;
+}
+
+// Loads the embedded trace container into `database` from a private copy of the
+// resource, and tests every trace against the machine.
+void checkTraces(const ScanSystem& system, ScanResults& results) {
+  ResourceBytes resource = system.resources.find(kTraceContainerType, kTraceContainerName);
+  TraceDatabase database;
+  {
+    std::vector<uint8_t> copy(resource.data, resource.data + resource.size);
+    size_t total = database.load(copy.data(), copy.size(), system.registry, system.environment);
+    results.progress.counters.tracesTotal.store(uint32_t(total), std::memory_order_release);
+  }
+  TraceCheckSystem checks{system.registry, system.fileProbe, system.wow64, system.diagnostics};
+  runTraceChecks(database, checks, results.progress, results.detections);
+  database.release();
+}
+
+void writeDebugDumps(const ScanOptions& options, const std::string& document,
+                     const SignatureList& signatures) {
+  // A dump that cannot be written is skipped without a word.
+  writeWholeFile(options.dumpFolder + u"request.txt", document.data(), document.size());
+  std::string unscannable = utf16leBytes(signatures.unscannableText());
+  writeWholeFile(options.dumpFolder + u"unscannable files.txt", unscannable.data(),
+                 unscannable.size());
+}
+
+// Measures the wall time between marks, for the phase figures of the results.
+class PhaseTimer {
+ public:
+  uint32_t lap() {
+    auto now = std::chrono::steady_clock::now();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - last_).count();
+    last_ = now;
+    return uint32_t(ms);
+  }
+
+ private:
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace
+
+ScanOutcome runScan(const ScanSystem& system, const ScanOptions& options, ScanHost& host,
+                    ScanResults& results) {
+  ScanCounters& counters = results.progress.counters;
+  host.scanStarting();
+
+  const uint32_t startTick = system.clock.tickCount();
+  results.scanStartTime = system.clock.localTime();
+  results.started.store(true, std::memory_order_release);
+
+  PhaseTimer phases;
+  checkTraces(system, results);
+  results.traceMilliseconds.store(phases.lap(), std::memory_order_release);
+  const uint32_t traceHits = counters.objectsDetected.load(std::memory_order_acquire);
+  results.traceHits.store(traceHits, std::memory_order_release);
+
+  ProcessInventory inventory(system.processes, system.volumes);
+  counters.filesScanned.store(0, std::memory_order_release);
+  counters.filesTotal.store(inventory.build(), std::memory_order_release);
+  results.processCount.store(inventory.processCount(), std::memory_order_release);
+  results.inventoryMilliseconds.store(phases.lap(), std::memory_order_release);
+
+  SignatureList signatures;
+  const uint32_t sectionCount = signatures.build(
+      inventory.modulePaths(), system.files,
+      [&](std::u16string_view path) { reportScannedFile(results.progress, path); });
+  results.sectionCount.store(sectionCount, std::memory_order_release);
+  results.signatureMilliseconds.store(phases.lap(), std::memory_order_release);
+
+  const uint32_t finishTick = system.clock.tickCount();
+  results.elapsedSeconds.store((finishTick - startTick) / 1000, std::memory_order_release);
+
+  LookupFacts facts;
+  facts.startTick = startTick;
+  facts.finishTick = finishTick;
+  facts.osMajor = options.osMajor;
+  facts.osMinor = options.osMinor;
+  facts.localeTag = options.localeTag;
+  facts.refer = options.refer;
+  facts.sectionCount = sectionCount;
+  facts.traceHits = traceHits;
+  std::string document = LookupRequest::compose(
+      facts, traceSectionsOf(results.detections, counters.traceDetectionCount.load()),
+      signatures.signatureText());
+
+  const bool socketsStarted = startSocketLibrary();
+  if (!socketsStarted) writeWideOutputLine(u"failed");
+
+  if (options.debugDump) writeDebugDumps(options, document, signatures);
+
+  phases.lap();
+  HttpExchange exchange(options.server, options.timeouts);
+  ScanLookupListener listener(results.detections, results.progress);
+  const std::vector<std::u16string> sectionPaths = sectionPathsOf(signatures);
+  ScanOutcome outcome = ScanOutcome::Completed;
+  while (!exchange.postLookup(document, sectionPaths, listener)) {
+    const std::u16string message =
+        options.connectionLine1 + u"\r\n\r\n" + options.connectionLine2;
+    if (!host.retryConnection(options.connectionTitle, message)) {
+      outcome = ScanOutcome::GaveUp;
+      break;
+    }
+  }
+  document.clear();
+  document.shrink_to_fit();
+
+  results.lookupMilliseconds.store(phases.lap(), std::memory_order_release);
+  if (outcome == ScanOutcome::Completed) {
+    results.scanEndTime = system.clock.localTime();
+    results.lookupDone.store(true, std::memory_order_release);
+  } else {
+    host.closeMainWindow();
+  }
+
+  exchange.release();
+  if (socketsStarted) stopSocketLibrary();
+  results.ended.store(true, std::memory_order_release);
+  return outcome;
+}
+
+}  // namespace vorunda

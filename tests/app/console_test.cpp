@@ -1,0 +1,101 @@
+// The console scanner's arguments and reports.
+#include <gtest/gtest.h>
+
+#include "app/console_options.h"
+#include "app/console_report.h"
+
+namespace vorunda {
+namespace {
+
+TEST(ConsoleOptions, ArgumentTable) {
+  struct Case {
+    std::vector<std::string> arguments;
+    ConsoleParse result;
+    std::string programLine;
+    int retries;
+    std::string json;
+  };
+  const Case cases[] = {
+      {{}, ConsoleParse::Run, "", 2, ""},
+      {{"-l=de-de", "-d"}, ConsoleParse::Run, "-l=de-de -d", 2, ""},
+      {{"-u=127.0.0.1:8080", "--retries", "1"}, ConsoleParse::Run, "-u=127.0.0.1:8080", 1, ""},
+      {{"--retries=0", "--json=C:\\dir\\report.json"}, ConsoleParse::Run, "", 0,
+       "C:\\dir\\report.json"},  // a backslash d in the report's path is no dump switch
+      {{"--json", "out.json", "-d"}, ConsoleParse::Run, "-d", 2, "out.json"},
+      {{"--help"}, ConsoleParse::Help, "", 2, ""},
+      {{"-d", "/?"}, ConsoleParse::Help, "-d", 2, ""},
+      {{"--retries"}, ConsoleParse::WrongUsage, "", 2, ""},
+      {{"--retries", "-1"}, ConsoleParse::WrongUsage, "", 2, ""},
+      {{"--retries", "two"}, ConsoleParse::WrongUsage, "", 2, ""},
+      {{"--retries", "1001"}, ConsoleParse::WrongUsage, "", 2, ""},
+      {{"--json"}, ConsoleParse::WrongUsage, "", 2, ""},
+      {{"--json="}, ConsoleParse::WrongUsage, "", 2, ""},
+      {{"--verbose"}, ConsoleParse::WrongUsage, "", 2, ""},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const auto& a : c.arguments) joined += a + " ";
+    SCOPED_TRACE(joined);
+    ConsoleOptions options;
+    std::string error;
+    ASSERT_EQ(parseConsoleArguments(c.arguments, options, error), c.result);
+    if (c.result == ConsoleParse::WrongUsage) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    EXPECT_EQ(options.programLine, c.programLine);
+    EXPECT_EQ(options.retries, c.retries);
+    EXPECT_EQ(options.jsonPath, c.json);
+  }
+}
+
+TEST(ConsoleReport, ProgressLineKeepsTheEndOfLongItems) {
+  EXPECT_EQ(progressLine(7, u"C:\\a.dll", 80), "[  7%] C:\\a.dll");
+  EXPECT_EQ(progressLine(100, u"C:\\Windows\\system32\\kernel32.dll", 22), "[100%] ...kernel32.dll");
+  EXPECT_LE(progressLine(55, std::u16string(300, u'x'), 40).size(), 40u);
+}
+
+class ConsoleReportWithHits : public testing::Test {
+ protected:
+  void SetUp() override {
+    results.detections.addTraceHit(u"Trojan.Quiet", RiskLevel::Medium, u"C:\\Temp\\q.exe");
+    results.detections.addTraceHit(u"Trojan.Quiet", RiskLevel::Medium,
+                                   u"HKEY_CURRENT_USER\\Software\\Q\"uote");
+    results.detections.addFileHit(u"Worm.Ünïcode", u"C:\\Program Files\\w.dll");
+  }
+  ScanResults results;
+};
+
+TEST_F(ConsoleReportWithHits, TableListsEveryDetectionWithItsPlaces) {
+  const std::string table = resultsTable(results);
+  EXPECT_NE(table.find("medium  trace        2  Trojan.Quiet\n"), std::string::npos) << table;
+  EXPECT_NE(table.find("C:\\Temp\\q.exe\n"), std::string::npos);
+  EXPECT_NE(table.find("HKEY_CURRENT_USER\\Software\\Q\"uote\n"), std::string::npos);
+  EXPECT_NE(table.find("file         1  Worm.\xC3\x9Cn\xC3\xAF" "code\n"), std::string::npos) << table;
+  EXPECT_EQ(table.find("No malware found."), std::string::npos);
+}
+
+TEST_F(ConsoleReportWithHits, JsonEscapesAndListsLocations) {
+  ReportSettings settings;
+  settings.versionText = u"1.0.0.4";
+  settings.language = u"en-us";
+  settings.updateServer = "127.0.0.1:8080";
+  const std::string json = jsonReport(results, settings);
+  EXPECT_NE(json.find("\"name\": \"Trojan.Quiet\", \"risk\": \"medium\", \"source\": \"trace\", "
+                      "\"locations\": [\"C:\\\\Temp\\\\q.exe\", "
+                      "\"HKEY_CURRENT_USER\\\\Software\\\\Q\\\"uote\"]"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"updateServer\": \"127.0.0.1:8080\""), std::string::npos);
+  EXPECT_NE(json.find("\"scanEnd\": null"), std::string::npos);  // no lookup happened
+  EXPECT_EQ(jsonString(u"a\x01\nb"), "\"a\\u0001\\nb\"");
+}
+
+TEST(ConsoleReport, EmptyResults) {
+  ScanResults results;
+  EXPECT_NE(resultsTable(results).find("No malware found.\n"), std::string::npos);
+  EXPECT_NE(jsonReport(results, {}).find("\"detections\": []"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vorunda

@@ -1,0 +1,255 @@
+// The scan thread's whole pass, natively: doubles for the machine, a scripted update
+// server on loopback.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+#include "lookup/script_server.h"
+#include "platform/file_reader.h"
+#include "platform/module_resources.h"
+#include "platform/text.h"
+#include "scan/fake_processes.h"
+#include "scan/fake_registry.h"
+#include "scan/scan_thread.h"
+#include "scan/trace_check_doubles.h"
+#include "scan/trace_container.h"
+
+namespace vorunda {
+namespace {
+
+class ContainerResources final : public ModuleResources {
+ public:
+  std::vector<uint8_t> container;
+  ResourceBytes find(const std::u16string& type, const std::u16string& name) override {
+    if (type != u"TRACE_SIGNATURES" || name != u"IDR_TRACE_SIGNATURES") return {};
+    return {container.data(), container.size()};
+  }
+  ResourceBytes findWithLanguage(const std::u16string&, const std::u16string&, uint16_t) override {
+    return {};
+  }
+  void enumerateNames(const std::u16string&, const std::function<bool(const std::u16string&)>&) override {}
+  void enumerateLanguages(const std::u16string&, const std::u16string&,
+                          const std::function<bool(uint16_t)>&) override {}
+};
+
+class MemoryFiles final : public FileReader {
+ public:
+  std::map<std::u16string, std::string> files;
+  FileReadStatus readWholeFile(const std::u16string& path, FileBytes& bytes) override {
+    bytes = FileBytes();
+    auto found = files.find(path);
+    if (found == files.end()) return FileReadStatus::CannotOpen;
+    bytes.data.reset(new uint8_t[found->second.size() + 1]);
+    std::copy(found->second.begin(), found->second.end(), bytes.data.get());
+    bytes.size = found->second.size();
+    return FileReadStatus::Ok;
+  }
+};
+
+// A clock whose ticks advance 2.5 s per reading, so the elapsed whole seconds are known.
+class SteppingClock final : public Clock {
+ public:
+  uint32_t ticks = 0xFFFFF000u;  // wraps during the scan: the difference still counts
+  int readings = 0;
+  uint32_t tickCount() override {
+    ++readings;
+    uint32_t now = ticks;
+    ticks += 2500;
+    return now;
+  }
+  LocalTime localTime() override { return LocalTime{2026, 12, 0, 13, 10, 11, 12, 0}; }
+};
+
+class CountingHost final : public ScanHost {
+ public:
+  int answersYes = 0;
+  int prompts = 0;
+  bool closed = false;
+  bool started = false;
+  std::u16string title, message;
+  void viewsChanged(uint32_t) override {}
+  void scanStarting() override { started = true; }
+  bool retryConnection(const std::u16string& t, const std::u16string& m) override {
+    ++prompts;
+    title = t;
+    message = m;
+    return prompts <= answersYes;
+  }
+  void closeMainWindow() override { closed = true; }
+};
+
+std::string utf16le(std::u16string_view text) {
+  std::string bytes;
+  for (char16_t c : text) {
+    bytes.push_back(char(c & 0xFF));
+    bytes.push_back(char(c >> 8));
+  }
+  return bytes;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class ScanThread : public testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string lines =
+        "6|Trojan.Planted|temp+\\planted.exe\r\n"
+        "6|Trojan.Absent|temp+\\absent.exe\r\n"
+        "7|Adware.Opt|HKEY_CURRENT_USER|\\Software\\Vendor\\Options|Enabled\r\n"
+        "7|Adware.Opt|HKEY_CURRENT_USER|\\Software\\Vendor\\Other|\r\n";
+    resources.container = buildTraceContainer(lines, 4);
+    environment.temp = u"C:\\Temp\\";
+    fileProbe.readable.insert(u"C:\\Temp\\planted.exe");
+    registry.addValue(RegistryHive::CurrentUser, u"Software\\Vendor\\Options",
+                      {RegistryView::Default}, {u"Enabled", kRegSz, u"1"});
+    registry.addKey(RegistryHive::CurrentUser, u"Software\\Vendor\\Other", {RegistryView::Default});
+    volumes.volumes.push_back({u"\\\\?\\Volume{1}\\", u"\\Device\\HarddiskVolume1", u"C:\\"});
+    processes.add(4, u"\\Device\\HarddiskVolume1\\Apps\\a.exe",
+                  {u"C:\\Apps\\a.exe", u"C:\\Apps\\b.dll", u"C:\\Apps\\gone.dll"});
+    files.files[u"c:\\apps\\a.exe"] = "MZ plain bytes of a";
+    files.files[u"c:\\apps\\b.dll"] = "MZ plain bytes of b";
+
+    dumpFolder = std::filesystem::temp_directory_path() /
+                 ("vorunda-scan-thread-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(dumpFolder);
+    options.osMajor = 6;
+    options.osMinor = 1;
+    options.localeTag = u"de";
+    options.refer = u"";
+    options.dumpFolder = fromUtf8(dumpFolder.string() + "/");
+    options.connectionTitle = u"Connection";
+    options.connectionLine1 = u"No connection.";
+    options.connectionLine2 = u"Try again?";
+    options.timeouts.connectMilliseconds = 2000;
+    options.timeouts.receiveMilliseconds = 2000;
+  }
+  void TearDown() override { std::filesystem::remove_all(dumpFolder); }
+
+  ScanSystem system() {
+    return ScanSystem{resources, registry, environment, fileProbe, false, processes,
+                      volumes,   files,    clock,       diagnostics};
+  }
+  void useServer(const std::string& address) { ASSERT_TRUE(parseUpdateServer(address, options.server)); }
+
+  ContainerResources resources;
+  ViewedRegistry registry;
+  FakeEnvironment environment;
+  FakeFileProbe fileProbe;
+  FakeProcesses processes;
+  FakeVolumes volumes;
+  MemoryFiles files;
+  SteppingClock clock;
+  std::ostringstream diagnostics;
+  ScanOptions options;
+  std::filesystem::path dumpFolder;
+  CountingHost host;
+  ScanResults results;
+};
+
+const std::string kReplyNamingSectionTwo =
+    "HTTP/1.1 200 OK\r\nContent-Length: 32\r\n\r\n[2]\r\nfound=Trojan.Win32.Demo\r\n\r\n";
+
+TEST_F(ScanThread, WholePassPostsTheDocumentItDumpsAndReadsTheReply) {
+  ScriptServer server({{{ScriptStep::readRequest, ""}, {ScriptStep::send, kReplyNamingSectionTwo},
+                        {ScriptStep::waitForClose, ""}}});
+  useServer(server.address());
+  options.debugDump = true;
+
+  ASSERT_EQ(runScan(system(), options, host, results), ScanOutcome::Completed);
+  server.finish();
+
+  EXPECT_TRUE(host.started);
+  EXPECT_EQ(host.prompts, 0);
+  const ScanCounters& c = results.progress.counters;
+  EXPECT_EQ(c.tracesTotal.load(), 4u);
+  EXPECT_EQ(c.tracesScanned.load(), 4u);
+  EXPECT_EQ(c.progressPercent.load(), 100u);
+  EXPECT_EQ(results.traceHits.load(), 3u);   // one file, one value, one key
+  EXPECT_EQ(results.sectionCount.load(), 2u);  // gone.dll cannot be read
+  EXPECT_EQ(results.processCount.load(), 1u);
+  EXPECT_TRUE(results.lookupDone.load());
+
+  // Trace detections first, in list order, then the file the server named.
+  const Detection* first = results.detections.first();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->name(), u"Trojan.Planted");
+  const Detection* second = first->next();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->name(), u"Adware.Opt");
+  EXPECT_EQ(second->locationCount(), 2u);
+  const Detection* third = second->next();
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(third->name(), u"Trojan.Win32.Demo");
+  EXPECT_EQ(third->source(), DetectionSource::File);
+  EXPECT_EQ(third->firstLocation()->text(), u"c:\\apps\\b.dll");
+
+  // request.txt is the posted document byte for byte, without the byte-order mark.
+  const std::string dumped = readFile(dumpFolder / "request.txt");
+  const std::vector<std::string> requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  const std::string bomAndDocument = "\xFF\xFE" + dumped + "\r\n--123123123123--\r\n";
+  ASSERT_GE(requests[0].size(), bomAndDocument.size());
+  EXPECT_EQ(requests[0].substr(requests[0].size() - bomAndDocument.size()), bomAndDocument);
+
+  // The document's general block and trace sections, in order.
+  const std::string expectedStart = utf16le(
+      u"[General]\r\n\r\ntime=2\r\n\r\nos=6.1\r\n\r\nlangid=de\r\n\r\nrefer=\r\n\r\nnum=2\r\n\r\n"
+      u"traces=3\r\n\r\n"
+      u"[t1]\r\nname=Trojan.Planted\r\npath=C:\\Temp\\planted.exe\r\n\r\n"
+      u"[t2]\r\nname=Adware.Opt\r\npath=HKEY_CURRENT_USER\\Software\\Vendor\\OptionsEnabled\r\n\r\n"
+      u"[t3]\r\nname=Adware.Opt\r\npath=HKEY_CURRENT_USER\\Software\\Vendor\\Other\r\n\r\n");
+  EXPECT_EQ(dumped.substr(0, expectedStart.size()), expectedStart);
+  EXPECT_EQ(readFile(dumpFolder / "unscannable files.txt"), utf16le(u"c:\\apps\\gone.dll\r\n"));
+}
+
+TEST_F(ScanThread, ElapsedSecondsLeaveTheLookupOut) {
+  // Readings: start, end of signatures (the clock moves 2.5 s a reading, through a wrap).
+  ScriptServer server({{{ScriptStep::readRequest, ""}, {ScriptStep::send, kReplyNamingSectionTwo},
+                        {ScriptStep::waitForClose, ""}}});
+  useServer(server.address());
+  ASSERT_EQ(runScan(system(), options, host, results), ScanOutcome::Completed);
+  server.finish();
+  EXPECT_EQ(clock.readings, 2);
+  EXPECT_EQ(results.elapsedSeconds.load(), 2u);
+  // Without the dump flag nothing is written.
+  EXPECT_FALSE(std::filesystem::exists(dumpFolder / "request.txt"));
+  EXPECT_FALSE(std::filesystem::exists(dumpFolder / "unscannable files.txt"));
+}
+
+TEST_F(ScanThread, NoConnectionPromptsUntilTheUserGivesUp) {
+  useServer("127.0.0.1:" + std::to_string(ScriptServer::closedPort()));
+  host.answersYes = 2;
+  EXPECT_EQ(runScan(system(), options, host, results), ScanOutcome::GaveUp);
+  EXPECT_EQ(host.prompts, 3);
+  EXPECT_EQ(host.title, u"Connection");
+  EXPECT_EQ(host.message, u"No connection.\r\n\r\nTry again?");
+  EXPECT_TRUE(host.closed);
+  EXPECT_FALSE(results.lookupDone.load());
+  EXPECT_TRUE(results.ended.load());
+  EXPECT_LT(results.progress.counters.progressPercent.load(), 100u);
+}
+
+TEST_F(ScanThread, EmptyContainerStillScansFilesAndPosts) {
+  resources.container.clear();
+  ScriptServer server({{{ScriptStep::readRequest, ""},
+                        {ScriptStep::send, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"},
+                        {ScriptStep::waitForClose, ""}}});
+  useServer(server.address());
+  ASSERT_EQ(runScan(system(), options, host, results), ScanOutcome::Completed);
+  server.finish();
+  EXPECT_EQ(results.progress.counters.tracesTotal.load(), 0u);
+  EXPECT_EQ(results.traceHits.load(), 0u);
+  EXPECT_EQ(results.sectionCount.load(), 2u);
+  EXPECT_EQ(results.detections.first(), nullptr);
+}
+
+}  // namespace
+}  // namespace vorunda
