@@ -125,24 +125,38 @@ bool parseWide(std::string_view text, uint64_t& value) {
 bool isHexDigit(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
 // Copies `length` units from `units` into `out` when each is a lower-case hexadecimal
-// digit. This loop sees every digest of a lookup: eight units at a time where SSE2 is
+// digit. This loop sees every digest of a lookup: sixteen units at a time where SSE2 is
 // there, without a branch per unit otherwise. `length` is 32 or 40.
 bool copyDigest(const unsigned char* units, size_t length, char* out) {
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  __m128i bad = zero;
-  for (size_t i = 0; i < length; i += 8) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i));
-    // High bytes must be 0; then the low bytes, packed, must be '0'..'9' or 'a'..'f'.
-    bad = _mm_or_si128(bad, _mm_srli_epi16(v, 8));
-    const __m128i c = _mm_packus_epi16(v, zero);
-    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(c, _mm_set1_epi8('9' + 1)));
-    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(c, _mm_set1_epi8('f' + 1)));
-    const __m128i ok = _mm_or_si128(digit, letter);
-    bad = _mm_or_si128(bad, _mm_andnot_si128(ok, _mm_set_epi32(0, 0, -1, -1)));
+  // 16 units (32 bytes) per step: the high bytes must be 0; the low bytes, packed, must
+  // lie in '0'..'9' or 'a'..'f' (unsigned c - '0' <= 9, or c - 'a' <= 5).
+  const __m128i highBytes = _mm_set1_epi16(static_cast<short>(0xFF00));
+  __m128i high = _mm_setzero_si128();
+  __m128i ok = _mm_set1_epi8(-1);
+  auto check = [&](__m128i v0, __m128i v1, __m128i mask) {
+    high = _mm_or_si128(high, _mm_and_si128(_mm_or_si128(v0, v1), highBytes));
+    const __m128i c = _mm_packus_epi16(_mm_andnot_si128(highBytes, v0), _mm_andnot_si128(highBytes, v1));
+    const __m128i d = _mm_sub_epi8(c, _mm_set1_epi8('0'));
+    const __m128i l = _mm_sub_epi8(c, _mm_set1_epi8('a'));
+    const __m128i hex = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d),
+                                     _mm_cmpeq_epi8(_mm_min_epu8(l, _mm_set1_epi8(5)), l));
+    ok = _mm_and_si128(ok, _mm_or_si128(hex, mask));
+    return c;
+  };
+  const __m128i all = _mm_setzero_si128();
+  size_t i = 0;
+  for (; i + 16 <= length; i += 16) {
+    const __m128i c = check(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i + 16)), all);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), c);
+  }
+  if (i < length) {  // the last 8 units of a SHA-1 digest; the upper half of c is ignored
+    const __m128i c = check(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i)), _mm_setzero_si128(),
+                            _mm_set_epi32(-1, -1, 0, 0));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), c);
   }
-  return _mm_movemask_epi8(_mm_cmpeq_epi8(bad, zero)) == 0xFFFF;
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(high, _mm_setzero_si128())) == 0xFFFF && _mm_movemask_epi8(ok) == 0xFFFF;
 #else
   unsigned bad = 0;
   for (size_t i = 0; i < length; ++i) {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <algorithm>
 #include <cstdio>
 #include <httplib.h>
 
@@ -31,8 +32,13 @@ class ConnectionStream : public httplib::Stream {
   bool is_writable() const override { return true; }
 
   ssize_t read(char* ptr, size_t size) override {
+    if (readBudget_ == 0) {
+      overBudget_ = true;
+      return -1;
+    }
     if (begin_ == end_ && !fill()) return -1;
-    const size_t n = std::min(size, end_ - begin_);
+    const size_t n = std::min({size, end_ - begin_, readBudget_});
+    readBudget_ -= n;
     std::memcpy(ptr, buffer_ + begin_, n);
     begin_ += n;
     return static_cast<ssize_t>(n);
@@ -56,7 +62,14 @@ class ConnectionStream : public httplib::Stream {
       if (pollFor(POLLIN, std::min(100, options_.idleTimeoutMs - waited))) return true;
     return false;
   }
-  void startRequest() { deadline_ = Clock::now() + std::chrono::milliseconds(options_.requestTimeoutMs); }
+  // A new request: its deadline starts, and the bytes that cpp-httplib may read for it
+  // (the head, and the body of a request other than the lookup) are counted afresh.
+  void startRequest() {
+    deadline_ = Clock::now() + std::chrono::milliseconds(options_.requestTimeoutMs);
+    readBudget_ = kReadBudget;
+  }
+  // The request read more than its budget (a head of endless header lines, say).
+  bool overBudget() const { return overBudget_; }
 
   // Reads exactly n bytes into `out`. False on end of stream, error or deadline; then
   // timedOut() tells which.
@@ -169,6 +182,9 @@ class ConnectionStream : public httplib::Stream {
   std::string out_;
   Clock::time_point deadline_ = Clock::now();
   bool timedOut_ = false;
+  static constexpr size_t kReadBudget = 128 * 1024;
+  size_t readBudget_ = kReadBudget;
+  bool overBudget_ = false;
 };
 
 thread_local ConnectionStream* currentConnection = nullptr;
@@ -176,6 +192,9 @@ thread_local ConnectionStream* currentConnection = nullptr;
 constexpr const char* kTimedOutReply =
     "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 19\r\n"
     "Content-Type: text/plain; charset=utf-8\r\n\r\nrequest timed out\r\n";
+constexpr const char* kTooLargeReply =
+    "HTTP/1.1 431 Request Header Fields Too Large\r\nConnection: close\r\nContent-Length: 24\r\n"
+    "Content-Type: text/plain; charset=utf-8\r\n\r\nrequest head too large\r\n";
 
 void plainReply(httplib::Response& res, int status, const std::string& reason) {
   res.status = status;
@@ -244,10 +263,11 @@ class UpdateServer::Http : public httplib::Server {
         stream.closeAfterReply = false;
         bool closed = false;
         bool ok = process_request(stream, left == 1, closed, nullptr);
-        if (stream.timedOut()) {
-          // Whatever the request handling made of a request cut off by its deadline,
-          // the client hears that it was too slow, and the connection ends.
-          stream.replaceOutput(kTimedOutReply);
+        if (stream.timedOut() || stream.overBudget()) {
+          // Whatever the request handling made of a request cut off by its deadline or
+          // its size, the client hears why, and the connection ends.
+          stream.replaceOutput(stream.timedOut() ? kTimedOutReply : kTooLargeReply);
+          stream.closeAfterReply = true;
           ok = false;
         }
         const bool sent = stream.flush();

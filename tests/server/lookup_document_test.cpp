@@ -131,6 +131,35 @@ TEST(LookupDocument, RejectsMalformedDocumentsWithAReason) {
   }
 }
 
+TEST(LookupDocument, ChecksEveryUnitOfEveryDigest) {
+  // One unit of sig2 (32 units) or sig8 (40 units) replaced, at every position: units just
+  // outside the hexadecimal ranges, upper case, and units whose high byte is not 0.
+  const char16_t bad[] = {u'/', u':', u'`', u'g', u'A', u'F', u'G', u'\u0161', u'\u0130', u'\u0661', u'\uFF10', 0};
+  const std::string valid = std::string("\xFF\xFE") + utf16le(general(1) + section("1", md5, md5, md5, sha));
+  LookupDocument doc;
+  ASSERT_EQ(parseLookupDocument(valid, LookupLimits{}, doc).status, LookupParseStatus::Ok);
+  for (const char* key : {"sig2=", "sig8="}) {
+    const size_t at = valid.find(utf16le(key)) + 10;
+    const size_t length = std::string(key) == "sig8=" ? 40 : 32;
+    for (size_t p = 0; p < length; ++p) {
+      for (char16_t unit : bad) {
+        std::string document = valid;
+        document[at + 2 * p] = static_cast<char>(unit & 0xFF);
+        document[at + 2 * p + 1] = static_cast<char>(unit >> 8);
+        EXPECT_EQ(parseLookupDocument(document, LookupLimits{}, doc).status, LookupParseStatus::Malformed)
+            << key << " position " << p << " unit " << unsigned(unit);
+      }
+      for (char digit : std::string("0123456789abcdef")) {
+        std::string document = valid;
+        document[at + 2 * p] = digit;
+        ASSERT_EQ(parseLookupDocument(document, LookupLimits{}, doc).status, LookupParseStatus::Ok)
+            << key << " position " << p << " digit " << digit;
+        EXPECT_EQ(doc.sections[0].digest(length == 40 ? DigestKind::Sig8 : DigestKind::Sig2)[p], digit);
+      }
+    }
+  }
+}
+
 TEST(LookupDocument, RejectsBadEncodingAndTooManySections) {
   LookupDocument doc;
   const std::string good = std::string("\xFF\xFE") + utf16le(general(0));

@@ -145,6 +145,8 @@ TEST(UpdateServer, MalformedRequestsGetA4xxAndNothingIsStored) {
   renumbered.replace(renumbered.find(utf16le("[1]")), 6, utf16le("[2]"));
   const std::string otherPart = std::string(kPartHead).replace(62, 14, "SomethingElse!");
   const std::string head = "POST /nimora/lookup/ HTTP/1.1\r\nHost: localhost\r\n";
+  std::string endlessHead;  // 200 KB of header lines
+  while (endlessHead.size() < 200000) endlessHead += "X-Filler: " + std::string(100, 'f') + "\r\n";
 
   struct Case {
     const char* name;
@@ -167,6 +169,7 @@ TEST(UpdateServer, MalformedRequestsGetA4xxAndNothingIsStored) {
       {"Content-Length not a number", head + "Content-Length: 12x\r\n\r\n", 400, "bad Content-Length"},
       {"truncated multipart", lookupRequest(lookupBody(lookupDocument({ok})).substr(0, 300)), 400,
        "part not closed"},
+      {"endless head", head + endlessHead, 431, "request head too large"},
   };
   for (const Case& c : cases) {
     Client client(server.port());
