@@ -33,6 +33,7 @@ cleanup() {
 "$harness" "$state" run "$harmless" 300 &
 harmless_pid=$!
 trap cleanup EXIT
+for _ in $(seq 1 100); do pgrep -f 'vorunda-harmless.exe 300' >/dev/null && break; sleep 0.2; done
 sleep 1
 
 echo "== update server on 127.0.0.1:$port; harmless test program running"

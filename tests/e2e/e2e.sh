@@ -104,6 +104,8 @@ proxy_port=$(cat "$work/proxy.port")
 
 wine_run "$harmless" 120 &
 pids+=($!)
+# Wait until Wine runs it as a process of its own (its command line names the program).
+for _ in $(seq 1 100); do pgrep -f 'vorunda-harmless.exe 120' >/dev/null && break; sleep 0.2; done
 sleep 2
 
 # 1. Everything planted.
