@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 
 namespace vorunda {
@@ -16,10 +17,23 @@ enum class FileReadStatus {
   ShortRead,   // the file delivered fewer bytes than its size, or the read failed
 };
 
-// The bytes of one file; released when it goes out of scope.
+// The bytes of one file: data[0] to data[size - 1]. The buffer may be larger than the
+// file (capacity) and is kept from one read to the next, so a pass over many files
+// allocates only when a file is larger than every one before it: fresh memory for each
+// file costs a page fault per page, which under Wine tripled the time of the reads.
 struct FileBytes {
   std::unique_ptr<uint8_t[]> data;
   size_t size = 0;
+  size_t capacity = 0;
+
+  // Makes room for `count` bytes, keeping the buffer when it is large enough. Returns
+  // false when no memory could be had (the buffer is then gone).
+  bool reserve(size_t count) {
+    if (data && count <= capacity) return true;
+    data.reset(new (std::nothrow) uint8_t[count ? count : 1]);
+    capacity = data ? (count ? count : 1) : 0;
+    return bool(data);
+  }
 };
 
 class FileReader {
@@ -29,7 +43,8 @@ class FileReader {
   // Opens `path` for reading, sharing read access only (CreateFileW with GENERIC_READ,
   // FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL), takes its size (GetFileSizeEx),
   // reads it whole (ReadFile) and closes it. On Ok `bytes` holds exactly the file's bytes
-  // (size 0 for an empty file); on any other status `bytes` is empty.
+  // (size 0 for an empty file), in its buffer when that is large enough; on any other
+  // status its size is 0.
   virtual FileReadStatus readWholeFile(const std::u16string& path, FileBytes& bytes) = 0;
 };
 

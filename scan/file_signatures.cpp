@@ -145,9 +145,9 @@ uint32_t SignatureList::build(const std::vector<std::u16string>& paths, FileRead
                               const FileReport& report) {
   signatureText_.clear();
   sectionPaths_.clear();
+  FileBytes bytes;  // one buffer for the whole pass
   for (const std::u16string& path : paths) {
     if (report) report(path);
-    FileBytes bytes;
     if (files.readWholeFile(path, bytes) != FileReadStatus::Ok) {
       unscannableText_ += path;
       unscannableText_ += u"\r\n";

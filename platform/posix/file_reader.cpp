@@ -15,12 +15,12 @@ namespace {
 class PosixFileReader final : public FileReader {
  public:
   FileReadStatus readWholeFile(const std::u16string& path, FileBytes& bytes) override {
-    bytes = FileBytes();
+    bytes.size = 0;
     int fd = ::open(toUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return FileReadStatus::CannotOpen;
     FileReadStatus status = readOpened(fd, bytes);
     ::close(fd);
-    if (status != FileReadStatus::Ok) bytes = FileBytes();
+    if (status != FileReadStatus::Ok) bytes.size = 0;
     return status;
   }
 
@@ -32,8 +32,7 @@ class PosixFileReader final : public FileReader {
     if (info.st_size < 0) return FileReadStatus::ShortRead;
     const uint64_t size = uint64_t(info.st_size);
     if (size >= kWholeFileLimit || size > SIZE_MAX) return FileReadStatus::TooLarge;
-    bytes.data.reset(new (std::nothrow) uint8_t[size ? size : 1]);
-    if (!bytes.data) return FileReadStatus::TooLarge;
+    if (!bytes.reserve(size_t(size))) return FileReadStatus::TooLarge;
     size_t done = 0;
     while (done < size) {
       ssize_t got = ::read(fd, bytes.data.get() + done, size - done);

@@ -12,13 +12,13 @@ namespace {
 class Win32FileReader final : public FileReader {
  public:
   FileReadStatus readWholeFile(const std::u16string& path, FileBytes& bytes) override {
-    bytes = FileBytes();
+    bytes.size = 0;
     HANDLE file = CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return FileReadStatus::CannotOpen;
     FileReadStatus status = readOpened(file, bytes);
     CloseHandle(file);
-    if (status != FileReadStatus::Ok) bytes = FileBytes();
+    if (status != FileReadStatus::Ok) bytes.size = 0;
     return status;
   }
 
@@ -29,8 +29,7 @@ class Win32FileReader final : public FileReader {
     if (uint64_t(size.QuadPart) >= kWholeFileLimit || uint64_t(size.QuadPart) > SIZE_MAX)
       return FileReadStatus::TooLarge;
     const DWORD total = DWORD(size.QuadPart);
-    bytes.data.reset(new (std::nothrow) uint8_t[total ? total : 1]);
-    if (!bytes.data) return FileReadStatus::TooLarge;
+    if (!bytes.reserve(size_t(total))) return FileReadStatus::TooLarge;
     // ReadFile may deliver less than asked for; go on until the file's size is reached
     // or a read brings nothing.
     DWORD done = 0;

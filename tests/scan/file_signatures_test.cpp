@@ -282,7 +282,29 @@ TEST_F(SystemFileReader, ReadsWholeFilesAndRefusesTheRest) {
   EXPECT_EQ(systemFileReader().readWholeFile(pathOf("missing.bin"), bytes), FileReadStatus::CannotOpen);
   EXPECT_EQ(systemFileReader().readWholeFile(fromUtf8(directory.string()), bytes), FileReadStatus::CannotOpen);
   EXPECT_EQ(systemFileReader().readWholeFile(pathOf("huge.bin"), bytes), FileReadStatus::TooLarge);
-  EXPECT_EQ(bytes.data, nullptr);
+  EXPECT_EQ(bytes.size, 0u);
+}
+
+TEST_F(SystemFileReader, KeepsItsBufferFromFileToFile) {
+  const std::string large(5000, 'L');
+  {
+    std::ofstream(directory / "large.bin", std::ios::binary) << large;
+    std::ofstream(directory / "small.bin", std::ios::binary) << "xyz";
+    std::ofstream(directory / "larger.bin", std::ios::binary) << large << large;
+  }
+  FileBytes bytes;
+  ASSERT_EQ(systemFileReader().readWholeFile(pathOf("large.bin"), bytes), FileReadStatus::Ok);
+  const uint8_t* buffer = bytes.data.get();
+  ASSERT_EQ(systemFileReader().readWholeFile(pathOf("small.bin"), bytes), FileReadStatus::Ok);
+  EXPECT_EQ(bytes.data.get(), buffer);  // no new allocation for a smaller file
+  ASSERT_EQ(bytes.size, 3u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes.data.get()), bytes.size), "xyz");
+  EXPECT_EQ(systemFileReader().readWholeFile(pathOf("missing.bin"), bytes), FileReadStatus::CannotOpen);
+  EXPECT_EQ(bytes.size, 0u);
+  ASSERT_EQ(systemFileReader().readWholeFile(pathOf("larger.bin"), bytes), FileReadStatus::Ok);
+  ASSERT_EQ(bytes.size, 2 * large.size());
+  EXPECT_GE(bytes.capacity, bytes.size);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes.data.get()), bytes.size), large + large);
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ TEST(FileReaderWin32, ReadsWholeFilesAndRefusesWhatCannotBeOpened) {
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
   EXPECT_EQ(systemFileReader().readWholeFile(name, bytes), FileReadStatus::CannotOpen);
-  EXPECT_EQ(bytes.data, nullptr);
+  EXPECT_EQ(bytes.size, 0u);
   CloseHandle(writer);
 
   EXPECT_EQ(systemFileReader().readWholeFile(name + u".missing", bytes), FileReadStatus::CannotOpen);
