@@ -109,6 +109,16 @@ std::u16string fromUtf8(std::string_view text) {
   return out;
 }
 
+std::string utf16leBytes(std::u16string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size() * 2);
+  for (char16_t unit : text) {
+    bytes.push_back(char(unit & 0xFF));
+    bytes.push_back(char(unit >> 8));
+  }
+  return bytes;
+}
+
 std::u16string decimalText(long long value) {
   return fromAscii(std::to_string(value));
 }

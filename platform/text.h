@@ -34,6 +34,10 @@ std::u16string windows1252ToUtf16(std::string_view text);
 // Characters that Windows-1252 cannot represent become '?'.
 std::string utf16ToWindows1252(std::u16string_view text);
 
+// The bytes of UTF-16 text in little-endian order, as the program's files and the lookup
+// document carry it (no byte-order mark).
+std::string utf16leBytes(std::u16string_view text);
+
 // Decimal text of a signed or unsigned number, as "%d" / "%u" would print it.
 std::u16string decimalText(long long value);
 

@@ -10,6 +10,7 @@
 #include "platform/file_writer.h"
 #include "platform/module_resources.h"
 #include "platform/standard_output.h"
+#include "platform/text.h"
 #include "scan/file_signatures.h"
 #include "scan/process_inventory.h"
 #include "scan/trace_checks.h"
@@ -17,16 +18,6 @@
 
 namespace vorunda {
 namespace {
-
-std::string utf16leBytes(std::u16string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size() * 2);
-  for (char16_t unit : text) {
-    bytes.push_back(char(unit & 0xFF));
-    bytes.push_back(char(unit >> 8));
-  }
-  return bytes;
-}
 
 // Loads the embedded trace container into `database` from a private copy of the
 // resource, and tests every trace against the machine.

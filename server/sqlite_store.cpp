@@ -317,6 +317,7 @@ class Borrowed {
     if (c_) (store_.*release_)(std::move(c_));
   }
   SqliteStore::Connection* operator->() { return c_.get(); }
+  SqliteStore::Connection& operator*() { return *c_; }
   explicit operator bool() const { return c_ != nullptr; }
 
  private:
@@ -324,6 +325,13 @@ class Borrowed {
   std::unique_ptr<SqliteStore::Connection> c_;
   void (SqliteStore::*release_)(std::unique_ptr<SqliteStore::Connection>);
 };
+
+// The row id of the malware named `name`, 0 when there is none.
+sqlite3_int64 findMalwareId(SqliteStore::Connection& c, const std::string& name) {
+  Reset reset{c.findId};
+  bindText(c.findId, 1, name);
+  return sqlite3_step(c.findId) == SQLITE_ROW ? sqlite3_column_int64(c.findId, 0) : 0;
+}
 
 #define VORUNDA_BORROW(name)                      \
   Borrowed name(*this, acquire(error), &SqliteStore::release); \
@@ -500,12 +508,7 @@ bool SqliteStore::addSignatures(const std::string& name, const std::string& desc
     c->step(c->rollback, ignored);
     return false;
   };
-  sqlite3_int64 id = 0;
-  {
-    Reset reset{c->findId};
-    bindText(c->findId, 1, name);
-    if (sqlite3_step(c->findId) == SQLITE_ROW) id = sqlite3_column_int64(c->findId, 0);
-  }
+  sqlite3_int64 id = findMalwareId(*c, name);
   if (id == 0) {
     bindText(c->insertMalware, 1, name);
     sqlite3_bind_int(c->insertMalware, 2, riskOfName(name));
@@ -536,12 +539,7 @@ bool SqliteStore::removeSignatures(const std::string& name, DigestKind kind, con
     c->step(c->rollback, ignored);
     return false;
   };
-  sqlite3_int64 id = 0;
-  {
-    Reset reset{c->findId};
-    bindText(c->findId, 1, name);
-    if (sqlite3_step(c->findId) == SQLITE_ROW) id = sqlite3_column_int64(c->findId, 0);
-  }
+  sqlite3_int64 id = findMalwareId(*c, name);
   if (id == 0) {
     error = "no malware named \"" + name + "\"";
     return finish(false);

@@ -4,21 +4,11 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "platform/win32/registry_hives.h"
 #include "platform/win32/wide.h"
 
 namespace vorunda {
 namespace {
-
-HKEY hiveHandle(RegistryHive hive) {
-  switch (hive) {
-    case RegistryHive::ClassesRoot: return HKEY_CLASSES_ROOT;
-    case RegistryHive::CurrentUser: return HKEY_CURRENT_USER;
-    case RegistryHive::LocalMachine: return HKEY_LOCAL_MACHINE;
-    case RegistryHive::Users: return HKEY_USERS;
-    case RegistryHive::CurrentConfig: return HKEY_CURRENT_CONFIG;
-  }
-  return nullptr;
-}
 
 class Win32Registry final : public Registry {
  public:

@@ -83,15 +83,6 @@ class CountingHost final : public ScanHost {
   void closeMainWindow() override { closed = true; }
 };
 
-std::string utf16le(std::u16string_view text) {
-  std::string bytes;
-  for (char16_t c : text) {
-    bytes.push_back(char(c & 0xFF));
-    bytes.push_back(char(c >> 8));
-  }
-  return bytes;
-}
-
 std::string readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -200,14 +191,14 @@ TEST_F(ScanThread, WholePassPostsTheDocumentItDumpsAndReadsTheReply) {
   EXPECT_EQ(requests[0].substr(requests[0].size() - bomAndDocument.size()), bomAndDocument);
 
   // The document's general block and trace sections, in order.
-  const std::string expectedStart = utf16le(
+  const std::string expectedStart = utf16leBytes(
       u"[General]\r\n\r\ntime=2\r\n\r\nos=6.1\r\n\r\nlangid=de\r\n\r\nrefer=\r\n\r\nnum=2\r\n\r\n"
       u"traces=3\r\n\r\n"
       u"[t1]\r\nname=Trojan.Planted\r\npath=C:\\Temp\\planted.exe\r\n\r\n"
       u"[t2]\r\nname=Adware.Opt\r\npath=HKEY_CURRENT_USER\\Software\\Vendor\\OptionsEnabled\r\n\r\n"
       u"[t3]\r\nname=Adware.Opt\r\npath=HKEY_CURRENT_USER\\Software\\Vendor\\Other\r\n\r\n");
   EXPECT_EQ(dumped.substr(0, expectedStart.size()), expectedStart);
-  EXPECT_EQ(readFile(dumpFolder / "unscannable files.txt"), utf16le(u"c:\\apps\\gone.dll\r\n"));
+  EXPECT_EQ(readFile(dumpFolder / "unscannable files.txt"), utf16leBytes(u"c:\\apps\\gone.dll\r\n"));
 }
 
 TEST_F(ScanThread, ElapsedSecondsLeaveTheLookupOut) {

@@ -18,6 +18,7 @@
 #include "platform/registry.h"
 #include "platform/win32/wide.h"
 #include "platform/wow64.h"
+#include "platform/win32/registry_hives.h"
 #include "scan/detection_list.h"
 #include "scan/scan_counters.h"
 #include "scan/trace_checks.h"
@@ -27,17 +28,6 @@
 
 namespace vorunda {
 namespace {
-
-HKEY hiveHandle(RegistryHive hive) {
-  switch (hive) {
-    case RegistryHive::ClassesRoot: return HKEY_CLASSES_ROOT;
-    case RegistryHive::CurrentUser: return HKEY_CURRENT_USER;
-    case RegistryHive::LocalMachine: return HKEY_LOCAL_MACHINE;
-    case RegistryHive::Users: return HKEY_USERS;
-    case RegistryHive::CurrentConfig: return HKEY_CURRENT_CONFIG;
-  }
-  return nullptr;
-}
 
 // One system test that the checks make for a record, worked out beforehand.
 struct Probe {
