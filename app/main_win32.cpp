@@ -2,8 +2,8 @@
 // real system, windows and update server behind its steps.
 #include <windows.h>
 
-#include "app/app_settings.h"
 #include "app/settings_phase.h"
+#include "platform/app_settings.h"
 #include "app/startup_sequence.h"
 #include "lookup/update_server.h"
 #include "lookup/version_query.h"
