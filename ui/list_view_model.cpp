@@ -93,6 +93,14 @@ bool endListPaint(ListViewState& state) {
   return false;
 }
 
+bool onDividerBand(const ListViewState& state, int32_t x) {
+  return x >= state.dividerX - 1 && x <= state.dividerX + 2;
+}
+
+int32_t dividerFromMouse(int32_t x, int32_t listWidth) {
+  return std::max(1, std::min(x, listWidth - 3));
+}
+
 bool applyScrollRequest(ListScrollAxis& axis, int32_t request, int32_t step,
                         int32_t barPosition, int32_t trackPosition, int32_t& newPosition) {
   // The last position a line or page step may start from, and where "last" goes: rows

@@ -111,6 +111,15 @@ void widenHorizontalMaximum(ListViewState& state, int32_t textWidth);
 // position moved, in which case the client must paint again.
 bool endListPaint(ListViewState& state);
 
+// Whether header x lies on the divider's grab band (divider x minus 1 to plus 2).
+bool onDividerBand(const ListViewState& state, int32_t x);
+
+// The divider x for a mouse x of a drag over a list `listWidth` wide. The mouse is
+// captured, so x may lie left of the list (negative) or right of it; the divider stays
+// inside the header, from 1 to the width minus 3, so its grab band can always be
+// reached again and the detail texts never leave the client.
+int32_t dividerFromMouse(int32_t x, int32_t listWidth);
+
 // The scroll requests of WM_VSCROLL / WM_HSCROLL by their Windows codes.
 enum ListScrollRequest : int32_t {
   kScrollLineBack = 0,   // SB_LINEUP, SB_LINELEFT

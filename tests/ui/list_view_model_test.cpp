@@ -134,6 +134,20 @@ TEST(ListViewModel, LocationLinesFollowTheHorizontalScroll) {
   EXPECT_EQ(viewDetailsRect(s, 32), (ListRect{-12, 32, 632, 48}));
 }
 
+TEST(ListViewModel, DividerBandAndDrag) {
+  ListViewState s = shippedState();  // divider at 359
+  struct Band {
+    int32_t x;
+    bool on;
+  } band[] = {{357, false}, {358, true}, {359, true}, {361, true}, {362, false}};
+  for (const Band& b : band) EXPECT_EQ(onDividerBand(s, b.x), b.on) << b.x;
+  // A captured drag reports x beyond either edge of the 720-pixel list.
+  struct Drag {
+    int32_t x, divider;
+  } drag[] = {{200, 200}, {1, 1}, {0, 1}, {-40, 1}, {717, 717}, {718, 717}, {5000, 717}};
+  for (const Drag& d : drag) EXPECT_EQ(dividerFromMouse(d.x, 720), d.divider) << d.x;
+}
+
 // The horizontal maximum is the widest location line plus 46, anew at every paint; the
 // bars show exactly when the content does not fit.
 TEST(ListViewModel, PaintFindsTheMaximaAndTheBars) {
