@@ -5,6 +5,8 @@
 
 #include "ui/list_view.h"
 #include "ui/list_view_shared.h"
+#include "ui/skin_fonts.h"
+#include "ui/skin_images.h"
 
 namespace vorunda {
 
@@ -48,6 +50,15 @@ void fillListViewSkin(const SkinConfig& config, const UiStrings& strings, const 
   skin.riskColor = colorOf(config.font.listViewRisk.color);
   skin.locationsColor = colorOf(config.font.listViewLocations.color);
   skin.strings = strings.scanner;
+  const SkinFonts& fonts = skinFonts();
+  skin.headerFont = fonts.listViewHeader;
+  skin.nameFont = fonts.listViewMalwareName;
+  skin.riskFont = fonts.listViewRisk;
+  skin.locationsFont = fonts.listViewLocations;
+  const SkinImages& images = skinImages();
+  skin.minusBox = images.minusBox;
+  skin.plusBox = images.plusBox;
+  skin.locationIcon = images.locationIcon;
   skin.encyclopediaBase = encyclopediaBase(config.services.encyclopediaUrl, settings.serverOverride);
   skin.langId = settings.langId;
 }

@@ -47,7 +47,7 @@ void drawText(HDC dc, const std::u16string& text, const ListRect& r, UINT flags)
   DrawTextW(dc, wideText(text), int(text.size()), &rect, flags);
 }
 
-void copyImage(HDC dc, const ListViewImage& image, int32_t x, int32_t y) {
+void copyImage(HDC dc, const SkinImage& image, int32_t x, int32_t y) {
   if (image.dc) BitBlt(dc, x, y, image.width, image.height, image.dc, 0, 0, SRCCOPY);
 }
 

@@ -14,14 +14,9 @@
 #include "resources/ui_strings.h"
 #include "scan/detection_list.h"
 #include "ui/list_view_model.h"
+#include "ui/skin_images.h"
 
 namespace vorunda {
-
-// A decoded picture: a memory device context holding it, and its size.
-struct ListViewImage {
-  HDC dc = nullptr;
-  int32_t width = 0, height = 0;
-};
 
 // Everything the list draws with. Colours are COLORREF values; fonts and pictures are
 // owned by whoever made them and must outlive the list (the program keeps them for the
@@ -32,14 +27,15 @@ struct ListViewSkin {
   COLORREF riskColor1[4] = {}, riskColor2[4] = {};  // by RiskLevel 1..3; 0 for anything else
   HFONT headerFont = nullptr, nameFont = nullptr, riskFont = nullptr, locationsFont = nullptr;
   COLORREF nameColor = 0, riskColor = 0, locationsColor = 0;
-  ListViewImage minusBox, plusBox, locationIcon;
+  SkinImage minusBox, plusBox, locationIcon;
   UiStrings::Scanner strings;    // Diagnosis, Details, ViewDetails, the count and risk texts
   std::u16string encyclopediaBase;  // scheme and host (encyclopediaBase())
   uint16_t langId = 0;              // the program's language: picks the page's language
 };
 
-// The colours, fonts' colours, place and texts of `skin` from the program's records; the
-// fonts and pictures are left for the caller to fill from the decoded ones.
+// The list's skin from the program's records: place, colours, texts and encyclopedia
+// address from SkinConfig, UiStrings and AppSettings; fonts and pictures from the decoded
+// ones (skinFonts(), skinImages()), which must exist by then.
 void fillListViewSkin(const SkinConfig& config, const UiStrings& strings, const AppSettings& settings,
                       ListViewSkin& skin);
 

@@ -15,7 +15,7 @@ void onPaint(HWND window) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
   if (const Detection* d = detectionOfControl(window)) {
-    const ListViewImage& image = d->expanded ? skin.minusBox : skin.plusBox;
+    const SkinImage& image = d->expanded ? skin.minusBox : skin.plusBox;
     if (image.dc) BitBlt(dc, 0, 0, image.width, image.height, image.dc, 0, 0, SRCCOPY);
   }
   EndPaint(window, &ps);

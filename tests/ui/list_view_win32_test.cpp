@@ -49,7 +49,7 @@ void pump(int milliseconds = 150) {
 }
 
 // A 9 x 9 box with a "+" or "-" and a 10 x 9 icon, drawn into memory device contexts.
-ListViewImage makeImage(int width, int height, bool plus, bool minus) {
+SkinImage makeImage(int width, int height, bool plus, bool minus) {
   HDC screen = GetDC(nullptr);
   HDC dc = CreateCompatibleDC(screen);
   HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);

@@ -1,0 +1,21 @@
+# The results list: its portable decisions natively, the addresses it opens asked of a
+# running update server, and the windows under Wine on the virtual display.
+vorunda_add_test(list_view_model_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/list_view_model_test.cpp
+  LIBS vorunda_ui_model)
+
+if(NOT WIN32 AND TARGET vorunda_server)
+  vorunda_add_test(encyclopedia_address_server_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/encyclopedia_address_server_test.cpp
+    LIBS vorunda_ui_model vorunda_server NATIVE_ONLY)
+endif()
+
+vorunda_add_test(list_view_win32_test WINDOWS_ONLY DISPLAY
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/list_view_win32_test.cpp
+  LIBS vorunda_ui)
+if(WIN32 AND VORUNDA_TESTS)
+  # Stands in for the browser: registered for http while the test clicks a name.
+  add_executable(url_recorder WIN32 ${CMAKE_CURRENT_LIST_DIR}/url_recorder.cpp)
+  target_link_libraries(url_recorder PRIVATE shell32)
+  add_dependencies(list_view_win32_test url_recorder)
+endif()
