@@ -26,9 +26,18 @@ bool overlapsClient(const ListRect& r, const RECT& client) {
   return r.right > client.left && r.left < client.right && overlapsClient(r.top, r.bottom, client);
 }
 
-int32_t textWidth(HDC dc, const std::u16string& text) {
+// The width of a location line in the locations' font (selected in `dc`). A location's
+// text never changes and the font is the skin's for the whole run, so each line is
+// measured once: every paint needs the widest expanded line, and measuring thousands of
+// lines each time would make a long list's paint slower than a frame.
+int32_t locationWidth(HDC dc, const DetectionLocation* location) {
+  auto& widths = listViewShared().locationWidths;
+  auto known = widths.find(location);
+  if (known != widths.end()) return known->second;
   SIZE size = {0, 0};
+  const std::u16string& text = location->text();
   GetTextExtentPoint32W(dc, wideText(text), int(text.size()), &size);
+  widths.emplace(location, int32_t(size.cx));
   return size.cx;
 }
 
@@ -52,8 +61,9 @@ void copyImage(HDC dc, const SkinImage& image, int32_t x, int32_t y) {
 }
 
 void setScrollPosition(HWND window, int bar, int32_t position) {
-  ListViewState& state = listViewShared().state;
-  (bar == SB_VERT ? state.vertical : state.horizontal).position = position;
+  ListViewShared& list = listViewShared();
+  (bar == SB_VERT ? list.state.vertical : list.state.horizontal).position = position;
+  (bar == SB_VERT ? list.verticalSet : list.horizontalSet).position = position;
   SCROLLINFO info = {};
   info.cbSize = sizeof info;
   info.fMask = SIF_POS;
@@ -81,13 +91,8 @@ void paintRows(HWND window, HDC dc) {
   GetClientRect(window, &client);
   DetectionList* detections = list.detections;
   const uint32_t rowCount = detections ? detections->rowCount() : 0;
-  if (beginListPaint(state, client.right, client.bottom, rowCount)) {
-    SCROLLINFO info = {};
-  info.cbSize = sizeof info;
-  info.fMask = SIF_POS;
-    info.nPos = state.vertical.position;
-    SetScrollInfo(window, SB_VERT, &info, TRUE);
-  }
+  if (beginListPaint(state, client.right, client.bottom, rowCount))
+    setScrollPosition(window, SB_VERT, state.vertical.position);
   if (!detections) return;
   SetBkMode(dc, TRANSPARENT);
 
@@ -107,6 +112,10 @@ void paintRows(HWND window, HDC dc) {
     row += rows;
   }
 
+  // The locations' font and colour stay selected for the whole walk (every expanded
+  // line is measured); the name and detail fonts are put in only for the rows in sight.
+  ScopedSelect locationsFont(dc, skin.locationsFont);
+  SetTextColor(dc, skin.locationsColor);
   row = 0;
   size_t index = 0;
   for (Detection* d = detections->first(); d; d = d->next(), ++index) {
@@ -139,6 +148,7 @@ void paintRows(HWND window, HDC dc) {
       ScopedSelect font(dc, skin.riskFont);
       SetTextColor(dc, skin.riskColor);
       drawText(dc, detectionDetailText(skin.strings, d->source(), count, d->risk()), block.detail, kLineFlags);
+      SetTextColor(dc, skin.locationsColor);
     }
     row += 1;
 
@@ -151,15 +161,13 @@ void paintRows(HWND window, HDC dc) {
                           block.plusMinus.y + skin.plusBox.height};
     placeControl(HWND(d->plusMinusWindow), places.box, box, client, freshBox);
 
-    ScopedSelect font(dc, skin.locationsFont);
-    SetTextColor(dc, skin.locationsColor);
     if (d->expanded) {
       // Every expanded line is measured, seen or not: the widest one sets the
       // horizontal range.
       uint32_t drawn = 0;
       for (const DetectionLocation* l = d->firstLocation(); l && drawn < count; l = l->next(), ++drawn) {
         const int32_t lineTop = int32_t(row) * kListRowHeight + state.yOffset();
-        widenHorizontalMaximum(state, textWidth(dc, l->text()));
+        widenHorizontalMaximum(state, locationWidth(dc, l));
         if (overlapsClient(lineTop, lineTop + kListRowHeight, client)) {
           const ListPoint icon = locationIconAt(state, lineTop);
           copyImage(dc, skin.locationIcon, icon.x, icon.y);
@@ -176,6 +184,10 @@ void paintRows(HWND window, HDC dc) {
   }
 }
 
+bool sameNumbers(const ListScrollAxis& a, const ListScrollAxis& b) {
+  return a.maximum == b.maximum && a.page == b.page && a.position == b.position;
+}
+
 // After the paint: the bars that the content needs are shown with their ranges, the
 // others hidden.
 void updateScrollBars(HWND window) {
@@ -186,9 +198,21 @@ void updateScrollBars(HWND window) {
   if (state.vertical.barShown != verticalWasShown) ShowScrollBar(window, SB_VERT, state.vertical.barShown);
   if (state.horizontal.barShown != horizontalWasShown)
     ShowScrollBar(window, SB_HORZ, state.horizontal.barShown);
-  if (state.vertical.barShown) setScrollInfo(window, SB_VERT, state.vertical);
-  if (state.horizontal.barShown) setScrollInfo(window, SB_HORZ, state.horizontal);
-  if (horizontalMoved) InvalidateRect(window, nullptr, TRUE);
+  // A bar is given its numbers only when they changed or it was just shown: each call
+  // redraws the bar, which costs more than the rest of a paint under Wine.
+  ListViewShared& list = listViewShared();
+  if (state.vertical.barShown && (!verticalWasShown || !sameNumbers(list.verticalSet, state.vertical))) {
+    setScrollInfo(window, SB_VERT, state.vertical);
+    list.verticalSet = state.vertical;
+  }
+  if (state.horizontal.barShown && (!horizontalWasShown || !sameNumbers(list.horizontalSet, state.horizontal))) {
+    setScrollInfo(window, SB_HORZ, state.horizontal);
+    list.horizontalSet = state.horizontal;
+  }
+  if (horizontalMoved) {
+    setScrollPosition(window, SB_HORZ, state.horizontal.position);
+    InvalidateRect(window, nullptr, TRUE);
+  }
 }
 
 void onPaint(HWND window) {
@@ -247,6 +271,7 @@ void showDetectionList(DetectionList* detections) {
   ListViewShared& list = listViewShared();
   list.detections = detections;
   list.places.clear();
+  list.locationWidths.clear();
   if (list.client) InvalidateRect(list.client, nullptr, TRUE);
 }
 

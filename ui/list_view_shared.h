@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ui/list_view.h"
@@ -30,6 +31,8 @@ struct ListViewShared {
   DetectionList* detections = nullptr;
   HPEN edgePen = nullptr, backgroundPen = nullptr;
   std::vector<ListChildPlaces> places;  // by the detection's position in the list
+  ListScrollAxis verticalSet, horizontalSet;  // the numbers each bar was last given
+  std::unordered_map<const DetectionLocation*, int32_t> locationWidths;  // measured lines
 };
 
 ListViewShared& listViewShared();

@@ -19,3 +19,11 @@ if(WIN32 AND VORUNDA_TESTS)
   target_link_libraries(url_recorder PRIVATE shell32)
   add_dependencies(list_view_win32_test url_recorder)
 endif()
+
+# Benchmark of one paint with a thousand detections beside its yardsticks; run by hand
+# under Wine on a display (README, "The results list").
+if(WIN32)
+  add_executable(list_paint_bench ${CMAKE_CURRENT_LIST_DIR}/list_paint_bench.cpp)
+  target_link_libraries(list_paint_bench PRIVATE vorunda_ui)
+  target_include_directories(list_paint_bench PRIVATE ${CMAKE_SOURCE_DIR})
+endif()

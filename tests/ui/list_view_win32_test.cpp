@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -435,6 +437,40 @@ TEST_F(ResultsList, DividerDragMovesTheDetailTextsWhenReleased) {
   mouseTo(kHostX + kListX + 359, headerY);
   mouseButton(false);
   EXPECT_EQ(listViewState().dividerX, 359);
+}
+
+// The scan thread appends while the list paints: every paint walks a list that is
+// growing under it, and the last one shows every row.
+TEST_F(ResultsList, PaintsWhileTheScanAppends) {
+  ScanProgress progress;
+  DetectionList growing(progress);
+  growing.addFileHit(u"Growing.First", u"C:\\first.exe");
+  showDetectionList(&growing);
+  std::atomic<bool> done{false};
+  std::thread scan([&] {
+    for (int k = 0; k < 400; ++k) {
+      growing.addFileHit(u"Growing." + decimalText(k % 150), u"C:\\place\\" + decimalText(k));
+      if (k % 20 == 0) Sleep(1);
+    }
+    done = true;
+  });
+  int paints = 0;
+  while (!done) {
+    for (Detection* d = growing.first(); d; d = d->next()) d->expanded = true;
+    InvalidateRect(customListViewClientWindow(), nullptr, TRUE);
+    UpdateWindow(customListViewClientWindow());
+    ++paints;
+  }
+  scan.join();
+  for (Detection* d = growing.first(); d; d = d->next()) d->expanded = true;
+  InvalidateRect(customListViewClientWindow(), nullptr, TRUE);
+  pump(300);
+  EXPECT_GT(paints, 0);
+  EXPECT_EQ(growing.size(), 151u);
+  EXPECT_EQ(growing.rowCount(), 151u + 401u);
+  EXPECT_EQ(scrollInfo(SB_VERT).nMax, int(growing.rowCount()) - 1);
+  showDetectionList(list_);
+  pump(300);
 }
 
 // The recorder registered for the http scheme writes what it was given to this file.
