@@ -20,6 +20,17 @@ if(WIN32 AND VORUNDA_TESTS)
   add_dependencies(list_view_win32_test url_recorder)
 endif()
 
+# The pages those clicks open, asked of the native build's update server.
+if(WIN32 AND VORUNDA_TESTS)
+  set(VORUNDA_NATIVE_BUILD ${CMAKE_SOURCE_DIR}/build/native CACHE PATH
+      "Native build folder with vorunda-server and vorunda-sig")
+  add_test(NAME list_links_open_server_pages
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/list_link_server.sh ${CMAKE_SOURCE_DIR} ${VORUNDA_NATIVE_BUILD}
+                   ${VORUNDA_WINE_STATE} $<TARGET_FILE:list_view_win32_test>)
+  set_tests_properties(list_links_open_server_pages PROPERTIES
+                       FIXTURES_REQUIRED "wine;display" SKIP_RETURN_CODE 77 TIMEOUT 300)
+endif()
+
 # Benchmark of one paint with a thousand detections beside its yardsticks; run by hand
 # under Wine on a display (README, "The results list").
 if(WIN32)

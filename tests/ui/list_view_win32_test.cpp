@@ -83,6 +83,13 @@ HFONT makeFont(int size, int weight, bool underline) {
                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Tahoma");
 }
 
+// The encyclopedia's scheme and host: a running update server's when the script that
+// asks it for the opened pages gives one, else a made-up one.
+std::string encyclopediaBaseForTest() {
+  const char* base = std::getenv("VORUNDA_ENCYCLOPEDIA_BASE");
+  return base ? base : "http://127.0.0.1:8080";
+}
+
 ListViewSkin testSkin() {
   ListViewSkin skin;
   skin.place = {kListX, kListY, kListWidth, kListHeight};
@@ -115,7 +122,7 @@ ListViewSkin testSkin() {
   s.riskLow = u"low risk";
   s.riskMedium = u"medium risk";
   s.riskHigh = u"high risk";
-  skin.encyclopediaBase = u"http://127.0.0.1:8080";
+  skin.encyclopediaBase = fromUtf8(encyclopediaBaseForTest());
   skin.langId = 0x0409;
   return skin;
 }
@@ -537,16 +544,23 @@ class HttpRecorder {
 TEST_F(ResultsList, NameClickOpensTheEncyclopediaPage) {
   struct Case {
     int index, row;
-    const char* address;
+    const char* page;
   } cases[] = {
-      {1, 2, "http://127.0.0.1:8080/en/malware/?Adware.Win32.Sidebar"},
-      {3, 6, "http://127.0.0.1:8080/en/malware/?Riskware.Tool%20%26%20Co"},
+      {1, 2, "/en/malware/?Adware.Win32.Sidebar"},
+      {3, 6, "/en/malware/?Riskware.Tool%20%26%20Co"},
   };
+  // With VORUNDA_OPENED_LOG the opened addresses are also listed there, one a line, for
+  // the script that asks the server for them.
+  std::FILE* log = nullptr;
+  if (const char* path = std::getenv("VORUNDA_OPENED_LOG")) log = std::fopen(path, "wb");
   for (const Case& c : cases) {
     HttpRecorder recorder;
     click(kClientX + 12, kClientY + c.row * kListRowHeight + 8);
-    EXPECT_EQ(readRecorded(), c.address) << "detection " << c.index;
+    const std::string opened = readRecorded();
+    EXPECT_EQ(opened, encyclopediaBaseForTest() + c.page) << "detection " << c.index;
+    if (log) std::fprintf(log, "%s\n", opened.c_str());
   }
+  if (log) std::fclose(log);
 }
 
 }  // namespace
