@@ -44,10 +44,17 @@ int32_t locationWidth(HDC dc, const DetectionLocation* location) {
 // Moves a control to `place` unless it is there already or it is outside the client
 // both where it was and where it goes (then nobody can see or click it either way, and
 // a list of a thousand detections would spend each paint moving hidden windows).
-void placeControl(HWND control, ListRect& last, const ListRect& place, const RECT& client, bool fresh) {
+// The moves of one paint are made together (DeferWindowPos): the windows are then moved
+// and their areas invalidated once, not one by one.
+void placeControl(HDWP& moves, HWND control, ListRect& last, const ListRect& place, const RECT& client,
+                  bool fresh) {
   if (!fresh && last == place) return;
   if (!fresh && !overlapsClient(last, client) && !overlapsClient(place, client)) return;
-  MoveWindow(control, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
+  if (moves)
+    moves = DeferWindowPos(moves, control, nullptr, place.left, place.top, place.right - place.left,
+                           place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (!moves)  // the batch could not grow: move this one alone
+    MoveWindow(control, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
   last = place;
 }
 
@@ -118,6 +125,9 @@ void paintRows(HWND window, HDC dc) {
   SetTextColor(dc, skin.locationsColor);
   row = 0;
   size_t index = 0;
+  HDWP moves = BeginDeferWindowPos(16);
+  const bool placeAll = list.placeAll;
+  list.placeAll = false;
   for (Detection* d = detections->first(); d; d = d->next(), ++index) {
     const uint32_t count = d->locationCount();
     const uint32_t rows = d->expanded ? 1 + count : 2;
@@ -129,7 +139,7 @@ void paintRows(HWND window, HDC dc) {
 
     // Name link: measured only where it is or was in sight (its width moves nothing else).
     int32_t nameWidth = places.link.right - places.link.left - 4;
-    bool freshLink = false;
+    bool freshLink = placeAll;
     if (!d->linkWindow) {
       d->linkWindow = uintptr_t(createMalwareLinkStatic(window, *d));
       freshLink = true;
@@ -142,7 +152,7 @@ void paintRows(HWND window, HDC dc) {
       nameWidth = measured.right - measured.left;
     }
     const BlockLayout block = layoutBlock(state, row, rows, nameWidth);
-    placeControl(HWND(d->linkWindow), places.link, block.link, client, freshLink);
+    placeControl(moves, HWND(d->linkWindow), places.link, block.link, client, freshLink);
 
     if (nameRowShown) {
       ScopedSelect font(dc, skin.riskFont);
@@ -152,14 +162,14 @@ void paintRows(HWND window, HDC dc) {
     }
     row += 1;
 
-    bool freshBox = false;
+    bool freshBox = placeAll;
     if (!d->plusMinusWindow) {
       d->plusMinusWindow = uintptr_t(createPlusMinusButton(window, *d));
       freshBox = true;
     }
     const ListRect box = {block.plusMinus.x, block.plusMinus.y, block.plusMinus.x + skin.plusBox.width,
                           block.plusMinus.y + skin.plusBox.height};
-    placeControl(HWND(d->plusMinusWindow), places.box, box, client, freshBox);
+    placeControl(moves, HWND(d->plusMinusWindow), places.box, box, client, freshBox);
 
     if (d->expanded) {
       // Every expanded line is measured, seen or not: the widest one sets the
@@ -181,6 +191,14 @@ void paintRows(HWND window, HDC dc) {
         drawText(dc, skin.strings.viewDetails, viewDetailsRect(state, lineTop), kLineFlags);
       row += 1;
     }
+  }
+  if (moves) {
+    EndDeferWindowPos(moves);
+  } else {
+    // A failed batch drops the moves queued in it: the next paint places every control.
+    list.places.clear();
+    list.placeAll = true;
+    InvalidateRect(window, nullptr, TRUE);
   }
 }
 

@@ -33,6 +33,7 @@ struct ListViewShared {
   std::vector<ListChildPlaces> places;  // by the detection's position in the list
   ListScrollAxis verticalSet, horizontalSet;  // the numbers each bar was last given
   std::unordered_map<const DetectionLocation*, int32_t> locationWidths;  // measured lines
+  bool placeAll = false;  // the next paint moves every control (a batch of moves failed)
 };
 
 ListViewShared& listViewShared();
