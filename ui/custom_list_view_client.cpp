@@ -8,6 +8,7 @@
 
 #include "ui/list_view.h"
 #include "ui/list_view_shared.h"
+#include "ui/ui_state.h"
 
 namespace vorunda {
 namespace {
@@ -236,8 +237,10 @@ void updateScrollBars(HWND window) {
 void onPaint(HWND window) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
-  // During a divider drag the rows keep still; the drag's end repaints them.
+  // During a divider drag the rows keep still; the drag's end repaints them. The scan's
+  // pending repaint is taken before drawing, so a hit landing meanwhile asks again.
   const bool draw = !listViewShared().state.dragging;
+  if (draw) pendingViews().take(kDetectionListView);
   if (draw) paintRows(window, dc);
   EndPaint(window, &ps);
   if (draw) updateScrollBars(window);
@@ -302,9 +305,11 @@ HWND createCustomListViewClient() {
   wc.lpfnWndProc = windowProc;
   wc.hInstance = instance;
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = CreateSolidBrush(list.skin.backgroundColor);
+  // The program's list brush, made at start-up; a host without one gets its own.
+  HBRUSH made = uiBrushes().listBackground ? nullptr : CreateSolidBrush(list.skin.backgroundColor);
+  wc.hbrBackground = made ? made : uiBrushes().listBackground;
   wc.lpszClassName = kClassName;
-  if (!RegisterClassExW(&wc)) DeleteObject(wc.hbrBackground);
+  if (!RegisterClassExW(&wc) && made) DeleteObject(made);
   list.state = initialListViewState(list.skin.place.width, list.skin.place.height);
   list.client = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 1,
                                 kListHeaderHeight, list.state.clientWidth, list.state.clientHeight, list.frame,
