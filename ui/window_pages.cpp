@@ -2,6 +2,7 @@
 #include "ui/window_pages.h"
 
 #include "ui/controls.h"
+#include "ui/list_view.h"
 #include "ui/ui_state.h"
 #include "ui/window_scan_host.h"
 
@@ -48,11 +49,15 @@ class WindowPageDriver final : public PageDriver {
       case Control::HelpButton: handle = createHelpButton(); break;
       case Control::HelpStatic: handle = createHelpStatic(); break;
       case Control::ScannedFileNameStatic: handle = createScannedFileNameStatic(); break;
-      case Control::CustomListView:
-        // Creation step 7: the results list's frame (created by the results list).
+      case Control::CustomListView: {
+        ListViewSkin skin;
+        fillListViewSkin(skinConfig(), uiStrings(), appSettings(), skin);
+        handle = createCustomListView(mainWindow(), skin);
         break;
+      }
       case Control::CustomListViewClient:
-        // Creation step 8: the results list's client area (created by the results list).
+        handle = createCustomListViewClient();
+        showDetectionList(&scanResults().detections);
         break;
       case Control::LinkStatic: handle = createLinkStatic(); break;
       case Control::BottomLeftStatic: handle = createBottomLeftStatic(); break;

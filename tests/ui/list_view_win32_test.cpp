@@ -1,0 +1,567 @@
+// The results list under Wine on the virtual display: a host window like the main
+// window, the list at the shipped skin's place, and planted detections. The screen is
+// read back at the rows' places; clicks, the wheel and the divider drag are real input
+// (SendInput); a name click goes through ShellExecuteW to a recorder registered for the
+// http scheme.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+#include "scan/detection_list.h"
+#include "scan/scan_counters.h"
+#include "ui/list_view.h"
+#include "ui/list_view_shared.h"
+
+namespace vorunda {
+namespace {
+
+constexpr int kHostX = 50, kHostY = 50, kHostWidth = 800, kHostHeight = 575;
+constexpr int kListX = 40, kListY = 228, kListWidth = 720, kListHeight = 180;
+// Screen position of the client's top-left pixel.
+constexpr int kClientX = kHostX + kListX + 1, kClientY = kHostY + kListY + kListHeaderHeight;
+
+const COLORREF kHighRisk1 = RGB(255, 201, 175), kMediumRisk1 = RGB(255, 237, 204), kLowRisk1 = RGB(255, 250, 208);
+const COLORREF kNameColor = RGB(0, 97, 199), kLocationsColor = RGB(140, 140, 150);
+const COLORREF kPlusInk = RGB(40, 60, 120), kIconInk = RGB(200, 120, 0);
+
+LRESULT CALLBACK hostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_MOUSEWHEEL && customListViewClientWindow())
+    return SendMessageW(customListViewClientWindow(), message, wParam, lParam);
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void pump(int milliseconds = 150) {
+  const DWORD end = GetTickCount() + DWORD(milliseconds);
+  do {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    Sleep(10);
+  } while (GetTickCount() < end);
+}
+
+// A 9 x 9 box with a "+" or "-" and a 10 x 9 icon, drawn into memory device contexts.
+SkinImage makeImage(int width, int height, bool plus, bool minus) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  ReleaseDC(nullptr, screen);
+  SelectObject(dc, bitmap);
+  RECT all = {0, 0, width, height};
+  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+  FillRect(dc, &all, white);
+  DeleteObject(white);
+  HBRUSH ink = CreateSolidBrush(plus || minus ? kPlusInk : kIconInk);
+  if (plus || minus) {
+    FrameRect(dc, &all, ink);
+    RECT bar = {2, 4, 7, 5};
+    FillRect(dc, &bar, ink);
+    if (plus) {
+      RECT stem = {4, 2, 5, 7};
+      FillRect(dc, &stem, ink);
+    }
+  } else {
+    RECT body = {1, 1, width - 1, height - 1};
+    FillRect(dc, &body, ink);
+  }
+  DeleteObject(ink);
+  return {dc, width, height};
+}
+
+HFONT makeFont(int size, int weight, bool underline) {
+  return CreateFontW(-size, 0, 0, 0, weight, FALSE, underline, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Tahoma");
+}
+
+// The encyclopedia's scheme and host: a running update server's when the script that
+// asks it for the opened pages gives one, else a made-up one.
+std::string encyclopediaBaseForTest() {
+  const char* base = std::getenv("VORUNDA_ENCYCLOPEDIA_BASE");
+  return base ? base : "http://127.0.0.1:8080";
+}
+
+ListViewSkin testSkin() {
+  ListViewSkin skin;
+  skin.place = {kListX, kListY, kListWidth, kListHeight};
+  skin.edgeColor = RGB(127, 157, 185);
+  skin.backgroundColor = RGB(255, 255, 255);
+  skin.headerColor1 = RGB(248, 248, 248);
+  skin.headerColor2 = RGB(216, 221, 230);
+  skin.riskColor1[1] = kLowRisk1;
+  skin.riskColor1[2] = kMediumRisk1;
+  skin.riskColor1[3] = kHighRisk1;
+  for (int r = 1; r <= 3; ++r) skin.riskColor2[r] = RGB(255, 255, 255);
+  skin.headerFont = makeFont(14, 700, false);
+  skin.nameFont = makeFont(16, 700, true);
+  skin.riskFont = makeFont(14, 400, false);
+  skin.locationsFont = makeFont(14, 400, false);
+  skin.nameColor = kNameColor;
+  skin.riskColor = RGB(0, 0, 0);
+  skin.locationsColor = kLocationsColor;
+  skin.plusBox = makeImage(9, 9, true, false);
+  skin.minusBox = makeImage(9, 9, false, true);
+  skin.locationIcon = makeImage(10, 9, false, false);
+  UiStrings::Scanner& s = skin.strings;
+  s.diagnosis = u"Diagnosis";
+  s.details = u"Details";
+  s.viewDetails = u"View all detected locations";
+  s.trace1 = u"1 malware trace";
+  s.trace2 = u"%d malware traces";
+  s.file1 = u"1 active file";
+  s.file2 = u"%d active files";
+  s.riskLow = u"low risk";
+  s.riskMedium = u"medium risk";
+  s.riskHigh = u"high risk";
+  skin.encyclopediaBase = fromUtf8(encyclopediaBaseForTest());
+  skin.langId = 0x0409;
+  return skin;
+}
+
+// The screen as 32-bit pixels, read back through the screen's device context.
+struct Screen {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+
+  void capture() {
+    width = GetSystemMetrics(SM_CXSCREEN);
+    height = GetSystemMetrics(SM_CYSCREEN);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    BitBlt(dc, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    pixels.assign(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + size_t(width) * height);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+  }
+  COLORREF at(int x, int y) const {
+    const uint32_t p = pixels[size_t(y) * width + x];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+  }
+  // Pixels of `color` (within 24 per channel) in the client rectangle (l, t, r, b).
+  int count(int l, int t, int r, int b, COLORREF color) const {
+    int n = 0;
+    for (int y = kClientY + t; y < kClientY + b; ++y)
+      for (int x = kClientX + l; x < kClientX + r; ++x) n += similar(at(x, y), color);
+    return n;
+  }
+  static bool similar(COLORREF a, COLORREF b) {
+    return std::abs(GetRValue(a) - GetRValue(b)) <= 24 && std::abs(GetGValue(a) - GetGValue(b)) <= 24 &&
+           std::abs(GetBValue(a) - GetBValue(b)) <= 24;
+  }
+  // Dark pixels (text of the detail column) in a client rectangle.
+  int dark(int l, int t, int r, int b) const { return count(l, t, r, b, RGB(0, 0, 0)); }
+  // The screen as a BMP file for a person to look at.
+  void save(const char* path) const {
+    std::FILE* f = std::fopen(path, "wb");
+    if (!f) return;
+    BITMAPFILEHEADER fh = {};
+    BITMAPINFOHEADER ih = {};
+    ih.biSize = sizeof ih;
+    ih.biWidth = width;
+    ih.biHeight = -height;
+    ih.biPlanes = 1;
+    ih.biBitCount = 32;
+    fh.bfType = 0x4D42;
+    fh.bfOffBits = sizeof fh + sizeof ih;
+    fh.bfSize = DWORD(fh.bfOffBits + pixels.size() * 4);
+    std::fwrite(&fh, sizeof fh, 1, f);
+    std::fwrite(&ih, sizeof ih, 1, f);
+    std::fwrite(pixels.data(), 4, pixels.size(), f);
+    std::fclose(f);
+  }
+};
+
+void mouseTo(int x, int y) {
+  INPUT in = {};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = LONG((x * 65535 + GetSystemMetrics(SM_CXSCREEN) / 2) / (GetSystemMetrics(SM_CXSCREEN) - 1));
+  in.mi.dy = LONG((y * 65535 + GetSystemMetrics(SM_CYSCREEN) / 2) / (GetSystemMetrics(SM_CYSCREEN) - 1));
+  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &in, sizeof in);
+  pump(60);
+}
+
+void mouseButton(bool down) {
+  INPUT in = {};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+  SendInput(1, &in, sizeof in);
+  pump(60);
+}
+
+void click(int x, int y) {
+  mouseTo(x, y);
+  mouseButton(true);
+  mouseButton(false);
+  pump(200);
+}
+
+void wheel(int delta) {
+  INPUT in = {};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = MOUSEEVENTF_WHEEL;
+  in.mi.mouseData = DWORD(delta);
+  SendInput(1, &in, sizeof in);
+  pump(200);
+}
+
+SCROLLINFO scrollInfo(int bar) {
+  SCROLLINFO info = {};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
+  GetScrollInfo(customListViewClientWindow(), bar, &info);
+  return info;
+}
+
+bool barVisible(LONG object) {
+  SCROLLBARINFO info = {};
+  info.cbSize = sizeof info;
+  GetScrollBarInfo(customListViewClientWindow(), object, &info);
+  return !(info.rgstate[0] & STATE_SYSTEM_INVISIBLE);
+}
+
+std::string artifactsFolder() {
+  const char* dir = std::getenv("VORUNDA_SCREENSHOTS");
+  return dir ? std::string(dir) + "\\" : std::string();
+}
+
+// The planted scan: six detections, twelve rows collapsed, so nine fit and the vertical
+// bar shows; "Sidebar" has three locations, "Riskware.Tool & Co" a long path.
+class ResultsList : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    progress_ = new ScanProgress;
+    list_ = new DetectionList(*progress_);
+    list_->addFileHit(u"Trojan.Win32.Agent", u"C:\\Windows\\Temp\\agent.exe");
+    list_->addTraceHit(u"Sidebar", RiskLevel::Medium, u"C:\\Program Files\\Sidebar\\sidebar.dll");
+    list_->addTraceHit(u"Sidebar", RiskLevel::Medium, u"HKEY_CURRENT_USER\\Software\\Sidebar");
+    list_->addTraceHit(u"Sidebar", RiskLevel::Medium, u"C:\\Users\\Public\\Sidebar\\cache.dat");
+    list_->addFileHit(u"Heuristic.HiddenModule", u"C:\\Windows\\System32\\hidden.dll");
+    std::u16string longPath = u"C:\\Program Files\\Tool & Co";
+    for (int k = 0; k < 12; ++k) longPath += u"\\a rather long folder name";
+    longPath += u"\\tool.exe";
+    list_->addFileHit(u"Riskware.Tool & Co", longPath);
+    list_->addFileHit(u"Riskware.Tool & Co", u"C:\\Tool\\second.exe");
+    list_->addFileHit(u"Worm.Win32.Fifth", u"C:\\fifth.exe");
+    list_->addFileHit(u"Worm.Win32.Sixth", u"C:\\sixth.exe");
+
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = hostProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = CreateSolidBrush(RGB(236, 240, 245));
+    wc.lpszClassName = L"ResultsListTestHost";
+    RegisterClassExW(&wc);
+    host_ = CreateWindowExW(0, wc.lpszClassName, L"Results list test", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN,
+                            kHostX, kHostY, kHostWidth, kHostHeight, nullptr, nullptr, wc.hInstance, nullptr);
+    createCustomListView(host_, testSkin());
+    createCustomListViewClient();
+    showDetectionList(list_);
+    SetForegroundWindow(host_);
+    pump(500);
+  }
+
+  static Detection* entry(int index) {
+    Detection* d = list_->first();
+    while (index-- > 0) d = d->next();
+    return d;
+  }
+  void snapshot(const char* name) {
+    screen_.capture();
+    const std::string folder = artifactsFolder();
+    if (!folder.empty()) screen_.save((folder + name + ".bmp").c_str());
+  }
+
+  static ScanProgress* progress_;
+  static DetectionList* list_;
+  static HWND host_;
+  Screen screen_;
+};
+
+ScanProgress* ResultsList::progress_ = nullptr;
+DetectionList* ResultsList::list_ = nullptr;
+HWND ResultsList::host_ = nullptr;
+
+TEST_F(ResultsList, ShowsEveryDetectionCollapsed) {
+  pump(300);
+  snapshot("list-collapsed");
+  for (const Detection* d = list_->first(); d; d = d->next()) EXPECT_FALSE(d->expanded);
+  // Row 2n is detection n's name row: its block starts in its risk colour (right of the
+  // name and detail texts), and its name is drawn in the link colour.
+  struct Row {
+    int row;
+    COLORREF risk;
+  } rows[] = {{0, kHighRisk1}, {2, kMediumRisk1}, {4, kLowRisk1}, {6, kMediumRisk1}, {8, kHighRisk1}};
+  for (const Row& r : rows) {
+    const int top = r.row * kListRowHeight;
+    EXPECT_TRUE(Screen::similar(screen_.at(kClientX + 690, kClientY + top + 1), r.risk)) << "row " << r.row;
+    EXPECT_GT(screen_.count(4, top, 200, top + 16, kNameColor), 20) << "row " << r.row;
+    EXPECT_GT(screen_.dark(363, top, 600, top + 16), 20) << "detail text of row " << r.row;
+    // The summary line, in the locations' colour, and the plus box beside it.
+    EXPECT_GT(screen_.count(28, top + 16, 300, top + 32, kLocationsColor), 20) << "row " << r.row + 1;
+    EXPECT_GT(screen_.count(10, top + 20, 19, top + 29, kPlusInk), 15) << "plus box of row " << r.row + 1;
+  }
+  // The first block's gradient fades to white down to one row below its last row: the
+  // next block starts again in its own colour.
+  EXPECT_FALSE(Screen::similar(screen_.at(kClientX + 690, kClientY + 31), kHighRisk1));
+  EXPECT_TRUE(Screen::similar(screen_.at(kClientX + 690, kClientY + 33), kMediumRisk1));
+  // Twelve rows, nine fit: the vertical bar only.
+  const SCROLLINFO v = scrollInfo(SB_VERT);
+  EXPECT_EQ(v.nMax, 11);
+  EXPECT_EQ(v.nPage, 9u);
+  EXPECT_TRUE(barVisible(OBJID_VSCROLL));
+  EXPECT_FALSE(barVisible(OBJID_HSCROLL));
+}
+
+TEST_F(ResultsList, PlusBoxExpandsAndTheScrollRangeFollows) {
+  Detection* sidebar = entry(1);
+  ASSERT_FALSE(sidebar->expanded);
+  click(kClientX + 14, kClientY + 2 * kListRowHeight + 16 + 8);  // its box, row 3
+  pump(300);
+  snapshot("list-expanded");
+  EXPECT_TRUE(sidebar->expanded);
+  EXPECT_EQ(scrollInfo(SB_VERT).nMax, 13);  // 14 rows now
+  // Three location lines with their icons in rows 3 to 5, the minus box beside the first.
+  for (int row = 3; row <= 5; ++row) {
+    const int top = row * kListRowHeight;
+    EXPECT_GT(screen_.count(46, top, 400, top + 16, kLocationsColor), 20) << "row " << row;
+    EXPECT_GT(screen_.count(28, top + 4, 38, top + 13, kIconInk), 30) << "icon of row " << row;
+  }
+  EXPECT_GT(screen_.count(10, 3 * 16 + 4, 19, 3 * 16 + 13, kPlusInk), 10);
+  // The minus box has no vertical stroke: its centre column above the bar is white.
+  EXPECT_FALSE(Screen::similar(screen_.at(kClientX + 14, kClientY + 3 * 16 + 4 + 2), kPlusInk));
+
+  click(kClientX + 14, kClientY + 3 * 16 + 8);  // collapse again
+  pump(300);
+  EXPECT_FALSE(sidebar->expanded);
+  EXPECT_EQ(scrollInfo(SB_VERT).nMax, 11);
+}
+
+TEST_F(ResultsList, WidestExpandedLineShowsTheHorizontalBar) {
+  Detection* tool = entry(3);
+  tool->expanded = true;
+  InvalidateRect(customListViewClientWindow(), nullptr, TRUE);
+  pump(400);
+  EXPECT_TRUE(barVisible(OBJID_HSCROLL));
+  const SCROLLINFO h = scrollInfo(SB_HORZ);
+  EXPECT_GT(h.nMax, kListWidth);
+  SendMessageW(customListViewClientWindow(), WM_HSCROLL, SB_LINERIGHT, 0);
+  pump(200);
+  EXPECT_EQ(listViewState().horizontal.position, 4);
+  SendMessageW(customListViewClientWindow(), WM_HSCROLL, SB_RIGHT, 0);
+  pump(300);
+  snapshot("list-scrolled-sideways");
+  EXPECT_EQ(listViewState().horizontal.position, h.nMax - int(listViewState().horizontal.page));
+  // Names and details stay; the plus/minus boxes have moved out of sight to the left.
+  screen_.capture();
+  EXPECT_GT(screen_.count(4, 0, 200, 16, kNameColor), 20);
+  EXPECT_EQ(screen_.count(10, 20, 19, 29, kPlusInk), 0);
+
+  // Collapsed again the lines are gone: the bar hides and the view returns to the left.
+  tool->expanded = false;
+  InvalidateRect(customListViewClientWindow(), nullptr, TRUE);
+  pump(400);
+  EXPECT_FALSE(barVisible(OBJID_HSCROLL));
+  EXPECT_EQ(listViewState().horizontal.position, 0);
+}
+
+TEST_F(ResultsList, WheelScrollsOneRowPerNotch) {
+  mouseTo(kClientX + 300, kClientY + 40);
+  ASSERT_EQ(listViewState().vertical.position, 0);
+  wheel(-WHEEL_DELTA);
+  EXPECT_EQ(listViewState().vertical.position, 1);
+  EXPECT_EQ(scrollInfo(SB_VERT).nPos, 1);
+  wheel(-WHEEL_DELTA / 2);
+  EXPECT_EQ(listViewState().vertical.position, 1);
+  wheel(-WHEEL_DELTA / 2);
+  EXPECT_EQ(listViewState().vertical.position, 2);
+  pump(200);
+  snapshot("list-scrolled");
+  // Row 2 (the medium-risk "Sidebar") is now at the top.
+  EXPECT_TRUE(Screen::similar(screen_.at(kClientX + 690, kClientY + 1), kMediumRisk1));
+  wheel(-10 * WHEEL_DELTA);  // never past the last page: 12 rows, 9 shown
+  EXPECT_EQ(listViewState().vertical.position, 3);
+  wheel(10 * WHEEL_DELTA);
+  EXPECT_EQ(listViewState().vertical.position, 0);
+}
+
+TEST_F(ResultsList, DividerDragMovesTheDetailTextsWhenReleased) {
+  const int headerY = kHostY + kListY + 10;
+  const int dividerX = listViewState().dividerX;
+  ASSERT_EQ(dividerX, 359);
+  pump(200);
+  screen_.capture();
+  EXPECT_GT(screen_.dark(363, 0, 600, 16), 20);
+  EXPECT_EQ(screen_.dark(204, 0, 340, 16), 0);
+
+  mouseTo(kHostX + kListX + dividerX, headerY);
+  mouseButton(true);
+  mouseTo(kHostX + kListX + 200, headerY);
+  pump(200);
+  EXPECT_TRUE(listViewState().dragging);
+  EXPECT_EQ(listViewState().dividerX, 200);
+  screen_.capture();
+  EXPECT_GT(screen_.dark(363, 0, 600, 16), 20) << "the rows keep still during the drag";
+
+  mouseButton(false);
+  pump(300);
+  snapshot("list-divider-moved");
+  EXPECT_FALSE(listViewState().dragging);
+  EXPECT_EQ(listViewState().dividerX, 200);
+  EXPECT_GT(screen_.dark(204, 0, 340, 16), 20);
+  EXPECT_EQ(screen_.dark(460, 0, 700, 16), 0);
+
+  // Dragged past the left edge, the divider stops inside the header.
+  mouseTo(kHostX + kListX + 200, headerY);
+  mouseButton(true);
+  mouseTo(kHostX + 5, headerY);
+  mouseButton(false);
+  EXPECT_EQ(listViewState().dividerX, 1);
+  mouseTo(kHostX + kListX + 1, headerY);
+  mouseButton(true);
+  mouseTo(kHostX + kListX + 359, headerY);
+  mouseButton(false);
+  EXPECT_EQ(listViewState().dividerX, 359);
+}
+
+// The scan thread appends while the list paints: every paint walks a list that is
+// growing under it, and the last one shows every row.
+TEST_F(ResultsList, PaintsWhileTheScanAppends) {
+  ScanProgress progress;
+  DetectionList growing(progress);
+  growing.addFileHit(u"Growing.First", u"C:\\first.exe");
+  showDetectionList(&growing);
+  std::atomic<bool> done{false};
+  std::thread scan([&] {
+    for (int k = 0; k < 400; ++k) {
+      growing.addFileHit(u"Growing." + decimalText(k % 150), u"C:\\place\\" + decimalText(k));
+      if (k % 20 == 0) Sleep(1);
+    }
+    done = true;
+  });
+  int paints = 0;
+  while (!done) {
+    for (Detection* d = growing.first(); d; d = d->next()) d->expanded = true;
+    InvalidateRect(customListViewClientWindow(), nullptr, TRUE);
+    UpdateWindow(customListViewClientWindow());
+    ++paints;
+  }
+  scan.join();
+  for (Detection* d = growing.first(); d; d = d->next()) d->expanded = true;
+  InvalidateRect(customListViewClientWindow(), nullptr, TRUE);
+  pump(300);
+  EXPECT_GT(paints, 0);
+  EXPECT_EQ(growing.size(), 151u);
+  EXPECT_EQ(growing.rowCount(), 151u + 401u);
+  EXPECT_EQ(scrollInfo(SB_VERT).nMax, int(growing.rowCount()) - 1);
+  showDetectionList(list_);
+  pump(300);
+}
+
+// The recorder registered for the http scheme writes what it was given to this file.
+std::wstring recordFile() {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  return std::wstring(temp) + L"vorunda-list-opened.txt";
+}
+
+std::wstring recorderCommand() {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring folder(self);
+  folder.erase(folder.find_last_of(L'\\') + 1);
+  return L"\"" + folder + L"url_recorder.exe\" \"" + recordFile() + L"\" \"%1\"";
+}
+
+std::string readRecorded() {
+  for (int i = 0; i < 100; ++i) {
+    HANDLE file = CreateFileW(recordFile().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      char buffer[4096];
+      DWORD got = 0;
+      ReadFile(file, buffer, sizeof buffer, &got, nullptr);
+      CloseHandle(file);
+      if (got > 0) return std::string(buffer, got);
+    }
+    pump(100);
+  }
+  return {};
+}
+
+// Points http at the recorder for one test and puts the old command back after it.
+class HttpRecorder {
+ public:
+  HttpRecorder() {
+    const wchar_t* key = L"Software\\Classes\\http\\shell\\open\\command";
+    RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
+    wchar_t old[1024];
+    DWORD size = sizeof old;
+    hadOld_ = RegQueryValueExW(key_, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(old), &size) == ERROR_SUCCESS;
+    if (hadOld_) old_.assign(old, size / 2 ? size / 2 - 1 : 0);
+    const std::wstring command = recorderCommand();
+    RegSetValueExW(key_, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                   DWORD((command.size() + 1) * 2));
+    DeleteFileW(recordFile().c_str());
+  }
+  ~HttpRecorder() {
+    if (hadOld_)
+      RegSetValueExW(key_, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(old_.c_str()),
+                     DWORD((old_.size() + 1) * 2));
+    else
+      RegDeleteValueW(key_, nullptr);
+    RegCloseKey(key_);
+    DeleteFileW(recordFile().c_str());
+  }
+
+ private:
+  HKEY key_ = nullptr;
+  bool hadOld_ = false;
+  std::wstring old_;
+};
+
+TEST_F(ResultsList, NameClickOpensTheEncyclopediaPage) {
+  struct Case {
+    int index, row;
+    const char* page;
+  } cases[] = {
+      {1, 2, "/en/malware/?Adware.Win32.Sidebar"},
+      {3, 6, "/en/malware/?Riskware.Tool%20%26%20Co"},
+  };
+  // With VORUNDA_OPENED_LOG the opened addresses are also listed there, one a line, for
+  // the script that asks the server for them.
+  std::FILE* log = nullptr;
+  if (const char* path = std::getenv("VORUNDA_OPENED_LOG")) log = std::fopen(path, "wb");
+  for (const Case& c : cases) {
+    HttpRecorder recorder;
+    click(kClientX + 12, kClientY + c.row * kListRowHeight + 8);
+    const std::string opened = readRecorded();
+    EXPECT_EQ(opened, encyclopediaBaseForTest() + c.page) << "detection " << c.index;
+    if (log) std::fprintf(log, "%s\n", opened.c_str());
+  }
+  if (log) std::fclose(log);
+}
+
+}  // namespace
+}  // namespace vorunda

@@ -1,0 +1,61 @@
+// The results list: a frame with a two-column header whose divider can be dragged
+// ("CustomListView"), the scrolling client with one block of rows per detection
+// ("CustomListViewClient"), and per detection a name link ("MalwareLinkStatic") and a
+// plus/minus box ("PlusMinusButton"). Every window runs on the user-interface thread;
+// the list it shows may still grow on the scan thread (see scan/detection_list.h).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "resources/skin_config.h"
+#include "resources/ui_strings.h"
+#include "scan/detection_list.h"
+#include "ui/list_view_model.h"
+#include "ui/skin_images.h"
+
+namespace vorunda {
+
+// Everything the list draws with. Colours are COLORREF values; fonts and pictures are
+// owned by whoever made them and must outlive the list (the program keeps them for the
+// whole run). A missing font or picture (null) simply draws nothing.
+struct ListViewSkin {
+  SkinRect place;  // the frame in the main window: ResultsListView X, Y, Width, Height
+  COLORREF edgeColor = 0, backgroundColor = 0, headerColor1 = 0, headerColor2 = 0;
+  COLORREF riskColor1[4] = {}, riskColor2[4] = {};  // by RiskLevel 1..3; 0 for anything else
+  HFONT headerFont = nullptr, nameFont = nullptr, riskFont = nullptr, locationsFont = nullptr;
+  COLORREF nameColor = 0, riskColor = 0, locationsColor = 0;
+  SkinImage minusBox, plusBox, locationIcon;
+  UiStrings::Scanner strings;    // Diagnosis, Details, ViewDetails, the count and risk texts
+  std::u16string encyclopediaBase;  // scheme and host (encyclopediaBase())
+  uint16_t langId = 0;              // the program's language: picks the page's language
+};
+
+// The list's skin from the program's records: place, colours, texts and encyclopedia
+// address from SkinConfig, UiStrings and AppSettings; fonts and pictures from the decoded
+// ones (skinFonts(), skinImages()), which must exist by then.
+void fillListViewSkin(const SkinConfig& config, const UiStrings& strings, const AppSettings& settings,
+                      ListViewSkin& skin);
+
+// Creation, in this order, once: the frame as a child of `mainWindow` (registering its
+// class and making its pens), then the client inside it (registering its class, setting
+// the view state to its initial values and both scroll bars to their empty ranges).
+// Each returns the window, or null when it could not be made.
+HWND createCustomListView(HWND mainWindow, const ListViewSkin& skin);
+HWND createCustomListViewClient();
+
+// The list the client shows from its next paint on; null shows nothing. The list must
+// outlive the windows (it lives until the message loop has ended).
+void showDetectionList(DetectionList* detections);
+
+// The two windows, null before creation. The main window forwards WM_MOUSEWHEEL to the
+// client, and the scan's hits invalidate it.
+HWND customListViewWindow();
+HWND customListViewClientWindow();
+
+// The view state, read-only: for the tests and whoever needs the divider or positions.
+const ListViewState& listViewState();
+
+}  // namespace vorunda
