@@ -3,3 +3,7 @@
 vorunda_add_test(reminder_win32_test WINDOWS_ONLY
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/reminder_win32_test.cpp
   LIBS vorunda_reports)
+
+vorunda_add_test(scan_log_win32_test WINDOWS_ONLY
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/scan_log_win32_test.cpp
+  LIBS vorunda_reports)
