@@ -11,4 +11,10 @@ namespace vorunda {
 // byte was written.
 bool writeWholeFile(const std::u16string& path, const void* data, size_t size);
 
+// The same, and on failure `reason` receives the system's message for the error
+// (FormatMessageW of the last error on Windows, strerror natively), without a final line
+// break; empty when the system has none.
+bool writeWholeFile(const std::u16string& path, const void* data, size_t size,
+                    std::u16string& reason);
+
 }  // namespace vorunda

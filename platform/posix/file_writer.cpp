@@ -1,5 +1,7 @@
 // writeWholeFile with the C library, paths converted to UTF-8.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/file_writer.h"
 #include "platform/text.h"
@@ -10,8 +12,19 @@ bool writeWholeFile(const std::u16string& path, const void* data, size_t size) {
   std::FILE* file = std::fopen(toUtf8(path).c_str(), "wb");
   if (!file) return false;
   bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
+  const int error = ok ? 0 : errno;
   ok = (std::fclose(file) == 0) && ok;
+  if (error) errno = error;
   return ok;
+}
+
+bool writeWholeFile(const std::u16string& path, const void* data, size_t size,
+                    std::u16string& reason) {
+  reason.clear();
+  errno = 0;
+  if (writeWholeFile(path, data, size)) return true;
+  if (errno) reason = fromUtf8(std::strerror(errno));
+  return false;
 }
 
 }  // namespace vorunda

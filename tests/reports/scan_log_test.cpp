@@ -1,0 +1,211 @@
+// The scan log's text in the shipped languages, its times and the Save dialog's proposal.
+#include "reports/scan_log.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/text.h"
+#include "resources/shipped_data.h"
+
+namespace vorunda {
+namespace {
+
+LocalTime at(uint16_t year, uint16_t month, uint16_t day, uint16_t hour, uint16_t minute,
+             uint16_t second) {
+  LocalTime t;
+  t.year = year;
+  t.month = month;
+  t.day = day;
+  t.hour = hour;
+  t.minute = minute;
+  t.second = second;
+  return t;
+}
+
+UiStrings::Log logWords(uint16_t langId) {
+  UiStrings strings;
+  loadUiStrings(shippedResources(), langId, strings);
+  return strings.log;
+}
+
+AppSettings settingsFor(uint16_t langId) {
+  AppSettings settings;
+  settings.langId = langId;
+  settings.versionText = u"1.0.0.4";
+  settings.lastUpdateText = u"LASTUPDATE";
+  return settings;
+}
+
+// A finished scan: 45 files, 53,743 traces, 8 processes, 83 seconds; with `detections`,
+// a registry trace found in three places, a file trace and one file named by the reply.
+std::unique_ptr<ScanResults> finishedScan(bool detections) {
+  auto results = std::make_unique<ScanResults>();
+  ScanCounters& counters = results->progress.counters;
+  if (detections) {
+    DetectionList& list = results->detections;
+    list.addTraceHit(u"Trojan.Example", RiskLevel::High, u"HKEY_CURRENT_USER\\Software\\Ex|Run");
+    list.addTraceHit(u"Adware.Toolbar", RiskLevel::Low, u"C:\\Program Files\\Toolbar\\tb.dll");
+    list.addTraceHit(u"trojan.example", RiskLevel::High, u"HKEY_LOCAL_MACHINE\\Software\\Ex");
+    list.addFileHit(u"Test.Win32.HarmlessSample", u"C:\\tools\\harmless.exe");
+    list.addTraceHit(u"Trojan.Example", RiskLevel::High, u"C:\\Windows\\ex.sys");
+  }
+  counters.filesScanned = 45;
+  counters.tracesScanned = 53743;
+  results->processCount = 8;
+  results->scanStartTime = at(2010, 3, 19, 23, 16, 44);
+  results->scanEndTime = at(2010, 3, 19, 23, 18, 7);
+  return results;
+}
+
+std::vector<std::u16string> linesOf(const std::u16string& text) {
+  std::vector<std::u16string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find(u"\r\n", start)) != std::u16string::npos; start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  EXPECT_EQ(start, text.size()) << "the text ends with CR LF";
+  return lines;
+}
+
+std::u16string joined(const std::vector<const char*>& utf8Lines) {
+  std::u16string text;
+  for (const char* line : utf8Lines) text += fromUtf8(line) + u"\r\n";
+  return text;
+}
+
+// The whole file in each shipped language, formatted with the native fixed formats
+// (US English M/d/yyyy and H:mm:ss, German d.M.yyyy, French dd/MM/yyyy). The German
+// table writes its title key in lower case.
+TEST(ScanLog, WholeTextInEachLanguage) {
+  const struct {
+    const char* name;
+    uint16_t langId;
+    std::vector<const char*> lines;
+  } cases[] = {
+      {"english",
+       0x0409,
+       {"Vorunda - Version 1.0.0.4", "Last update:  LASTUPDATE", "", "Scan settings:", "",
+        "Scan type: Quick Scan", "Objects: Memory, Traces", "Cleaning: Off",
+        "Scan start: 3/19/2010 23:16:44", "",
+        "HKEY_CURRENT_USER\\Software\\Ex|Run Trojan.Example",
+        "HKEY_LOCAL_MACHINE\\Software\\Ex Trojan.Example", "C:\\Windows\\ex.sys Trojan.Example",
+        "C:\\Program Files\\Toolbar\\tb.dll Adware.Toolbar",
+        "C:\\tools\\harmless.exe Test.Win32.HarmlessSample", "", "Scanned", "", "Files: 45",
+        "Traces: 53743", "Cookies: 0", "Processes: 8", "", "Found", "", "Files: 1", "Traces: 2",
+        "Cookies: 0", "Processes: 0", "", "Scan end: 3/19/2010 23:18:07", "Scan time: 0:01:23"}},
+      {"german",
+       0x0407,
+       {"Vorunda - Version 1.0.0.4", "Letzte Aktualisierung:  LASTUPDATE", "",
+        "Pr\xc3\xbc" "feinstellungen:", "", "Pr\xc3\xbc" "fart: Schnellpr\xc3\xbc" "fung",
+        "Objekte: Arbeitsspeicher, Spuren", "Bereinigung: Aus",
+        "Pr\xc3\xbc" "fbeginn: 19.3.2010 23:16:44", "",
+        "HKEY_CURRENT_USER\\Software\\Ex|Run Trojan.Example",
+        "HKEY_LOCAL_MACHINE\\Software\\Ex Trojan.Example", "C:\\Windows\\ex.sys Trojan.Example",
+        "C:\\Program Files\\Toolbar\\tb.dll Adware.Toolbar",
+        "C:\\tools\\harmless.exe Test.Win32.HarmlessSample", "", "Gepr\xc3\xbc" "ft", "",
+        "Dateien: 45", "Spuren: 53743", "Cookies: 0", "Prozesse: 8", "", "Gefunden", "",
+        "Dateien: 1", "Spuren: 2", "Cookies: 0", "Prozesse: 0", "",
+        "Pr\xc3\xbc" "fende: 19.3.2010 23:18:07", "Pr\xc3\xbc" "fdauer: 00:01:23"}},
+      {"french",
+       0x040C,
+       {"Vorunda - Version 1.0.0.4", "Derni\xc3\xa8re mise \xc3\xa0 jour :  LASTUPDATE", "",
+        "Param\xc3\xa8tres d'analyse :", "", "Type d'analyse : analyse rapide",
+        "Objets : m\xc3\xa9moire, traces", "Nettoyage : d\xc3\xa9sactiv\xc3\xa9",
+        "D\xc3\xa9" "but de l'analyse : 19/03/2010 23:16:44", "",
+        "HKEY_CURRENT_USER\\Software\\Ex|Run Trojan.Example",
+        "HKEY_LOCAL_MACHINE\\Software\\Ex Trojan.Example", "C:\\Windows\\ex.sys Trojan.Example",
+        "C:\\Program Files\\Toolbar\\tb.dll Adware.Toolbar",
+        "C:\\tools\\harmless.exe Test.Win32.HarmlessSample", "", "Analys\xc3\xa9s", "",
+        "Fichiers : 45", "Traces : 53743", "Cookies : 0", "Processus : 8", "", "Trouv\xc3\xa9s",
+        "", "Fichiers : 1", "Traces : 2", "Cookies : 0", "Processus : 0", "",
+        "Fin de l'analyse : 19/03/2010 23:18:07", "Dur\xc3\xa9" "e de l'analyse : 00:01:23"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto results = finishedScan(true);
+    const std::u16string text =
+        scanLogText(logWords(c.langId), settingsFor(c.langId), *results, systemDateTimeFormat());
+    EXPECT_EQ(toUtf8(text), toUtf8(joined(c.lines)));
+  }
+}
+
+// Without detections the empty line after the start is followed directly by the empty
+// line before "Scanned", and the found counts are all 0.
+TEST(ScanLog, NoDetections) {
+  for (uint16_t langId : {0x0409, 0x0407, 0x040C}) {
+    SCOPED_TRACE(langId);
+    const UiStrings::Log words = logWords(langId);
+    auto results = finishedScan(false);
+    const std::vector<std::u16string> lines =
+        linesOf(scanLogText(words, settingsFor(langId), *results, systemDateTimeFormat()));
+    ASSERT_EQ(lines.size(), 27u);
+    EXPECT_EQ(lines[8].substr(0, words.scanStart.size()), words.scanStart);
+    EXPECT_EQ(lines[9], u"");
+    EXPECT_EQ(lines[10], u"");
+    EXPECT_EQ(lines[11], words.scanned);
+    EXPECT_EQ(lines[18], words.found);
+    for (size_t i = 20; i <= 23; ++i) EXPECT_EQ(lines[i].back(), u'0') << i;
+  }
+}
+
+// The Detected word sits between the location's blank and the name: the shipped tables
+// leave it empty, a table that fills it shows it.
+TEST(ScanLog, DetectedWordBeforeTheName) {
+  UiStrings::Log words = logWords(0x0409);
+  words.detected = u"found: ";
+  auto results = finishedScan(true);
+  const std::vector<std::u16string> lines =
+      linesOf(scanLogText(words, settingsFor(0x0409), *results, systemDateTimeFormat()));
+  EXPECT_EQ(lines[10], u"HKEY_CURRENT_USER\\Software\\Ex|Run found: Trojan.Example");
+}
+
+TEST(ScanLog, Durations) {
+  const struct {
+    const char* name;
+    uint16_t langId;
+    LocalTime start, end;
+    const char* text;
+  } cases[] = {
+      {"83_seconds_us", 0x0409, at(2010, 3, 19, 23, 16, 44), at(2010, 3, 19, 23, 18, 7), "0:01:23"},
+      {"83_seconds_german", 0x0407, at(2010, 3, 19, 23, 16, 44), at(2010, 3, 19, 23, 18, 7),
+       "00:01:23"},
+      {"no_time", 0x040C, at(2010, 3, 19, 23, 16, 44), at(2010, 3, 19, 23, 16, 44), "00:00:00"},
+      {"over_midnight_and_year", 0x0407, at(2009, 12, 31, 23, 59, 30), at(2010, 1, 1, 0, 0, 40),
+       "00:01:10"},
+      {"just_under_a_day", 0x0407, at(2010, 2, 28, 0, 0, 0), at(2010, 2, 28, 23, 59, 59),
+       "23:59:59"},
+      {"exactly_a_day", 0x0409, at(2010, 2, 28, 10, 0, 0), at(2010, 3, 1, 10, 0, 0), "24:00:00"},
+      {"a_day_and_more", 0x0407, at(2012, 2, 28, 10, 0, 0), at(2012, 3, 1, 12, 3, 4), "50:03:04"},
+      {"many_days", 0x040C, at(2010, 1, 1, 0, 0, 0), at(2010, 1, 11, 0, 0, 9), "240:00:09"},
+      {"clock_set_back", 0x0407, at(2010, 10, 31, 2, 59, 0), at(2010, 10, 31, 2, 10, 0),
+       "00:00:00"},
+      {"start_not_a_date", 0x0407, at(2010, 2, 30, 0, 0, 0), at(2010, 3, 1, 0, 0, 0), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(toUtf8(scanDurationText(c.langId, c.start, c.end, systemDateTimeFormat())), c.text);
+  }
+}
+
+TEST(ScanLog, DefaultFileName) {
+  const struct {
+    LocalTime start;
+    const char* name;
+  } cases[] = {
+      {at(2009, 12, 8, 15, 30, 5), "scan_091208-153005.log"},
+      {at(2010, 1, 2, 3, 4, 5), "scan_100102-030405.log"},
+      {at(2031, 11, 30, 23, 59, 59), "scan_311130-235959.log"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(toUtf8(defaultLogFileName(c.start)), c.name);
+}
+
+TEST(ScanLog, TextPlaceholder) {
+  EXPECT_EQ(withTextPlaceholder(u"Vorunda - Version %s", u"1.0.0.4"), u"Vorunda - Version 1.0.0.4");
+  EXPECT_EQ(withTextPlaceholder(u"%s and %s", u"x"), u"x and %s");
+  EXPECT_EQ(withTextPlaceholder(u"no placeholder", u"x"), u"no placeholder");
+  EXPECT_EQ(withTextPlaceholder(u"ends in %", u"x"), u"ends in %");
+}
+
+}  // namespace
+}  // namespace vorunda
