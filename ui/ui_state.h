@@ -73,7 +73,8 @@ ScanResults& scanResults();
 void releaseScanResults();
 
 // Coalesces the scan's repaint requests: a view's control is invalidated when its bit
-// turns on; the control's paint takes the bit before drawing.
+// turns on; the control's paint takes the bit after BeginPaint (which validates whatever
+// was invalidated before it) and before reading the state it draws.
 PendingViews& pendingViews();
 
 // The redirect service's address (CONFIG RedirectUrl, or the -u= host and port).
