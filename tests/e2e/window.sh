@@ -21,22 +21,13 @@ native=$2
 exe=$3
 harmless=$4
 state=$(realpath -m "$5")
-harness="$root/tests/wine/harness.sh"
-pixels="$root/tests/e2e/screen_pixels.py"
-data="$root/data"
 work=$(mktemp -d /tmp/vorunda-window.XXXXXX)
 status=0
-pids=()
-server_pid=""
-
-fail() { echo "FAIL: $*"; status=1; }
-wine_run() { "$harness" "$state" run "$@"; }
+. "$root/tests/e2e/e2e_lib.sh"
 
 cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  pl_cleanup
   [ -n "${planted_key:-}" ] && wine_run reg delete "HKCU\\$planted_key" /f >/dev/null 2>&1
-  wine_run reg delete 'HKCU\Software\Wine\WineBrowser' /v Browsers /f >/dev/null 2>&1
   "$harness" "$state" stop
   "$harness" "$state" display-stop
   # The screenshots stay beside the prefix for a look after the run.
@@ -49,86 +40,14 @@ trap cleanup EXIT
 "$harness" "$state" display-start || exit 1
 export DISPLAY=":$(cat "$state/display")"
 
-# The harness's start-up runs wineboot without a display; the desktop process it leaves
-# behind for a few seconds would take the program's windows onto a desktop that no X
-# display shows. Wait until it has gone, so that the first window starts a desktop on the
-# virtual display.
-headless_desktop() {
-  local p
-  for p in $(pgrep -f 'explorer.exe /desktop'); do
-    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$state/prefix" &&
-      ! tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -q '^DISPLAY=' && return 0
-  done
-  return 1
-}
-for _ in $(seq 1 300); do headless_desktop || break; sleep 0.1; done
-headless_desktop && { echo "window: the prefix's desktop runs without a display"; exit 1; }
+wait_headless_desktop || { echo "window: the prefix's desktop runs without a display"; exit 1; }
 
-# Every address the browser launcher is asked to open goes into links.txt.
-printf '#!/bin/sh\nprintf "%%s\\n" "$@" >>"%s/links.txt"\n' "$work" >"$work/browser"
-chmod +x "$work/browser"
-: >"$work/links.txt"
-wine_run reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d "$work/browser" /f >/dev/null 2>&1 ||
-  { echo "window: could not point the browser launcher at the recorder"; exit 1; }
+record_links || { echo "window: could not point the browser launcher at the recorder"; exit 1; }
 
-# The skin's places, from CONFIG's readable source.
-cfg() { sed -n "s/^$1=//p" "$data/config.utf8.ini" | tr -d '\r'; }
 title=$(sed -n 's/^WindowTitle=//p' "$data/strings_en_us.utf8.ini")
 connection_title=$(sed -n '/^\[connection\]/,/^\[/s/^Title=//p' "$data/strings_en_us.utf8.ini")
 update_title=$(sed -n '/^\[update\]/,/^\[/s/^Title=//p' "$data/strings_en_us.utf8.ini")
 last_update=$(cfg LastUpdate)
-
-start_server() {  # start_server STAMP
-  read -r server_port server_pid < <(VORUNDA_BUILD="$native" bash "$root/scripts/serve.sh" \
-    --background --db "$work/signatures.db" --harmless "$harmless" -- --stamp "$1")
-  [ -n "${server_pid:-}" ] || { echo "window: the update server did not start"; exit 1; }
-}
-stop_server() { kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; server_pid=""; }
-
-# launch ARGS...: Vorunda.exe in the background, its exit code in $work/code when it ends.
-launch() {
-  rm -f "$work/code"
-  (cd "$work" && wine_run "$exe" "$@" >/dev/null 2>&1; echo $? >"$work/code") &
-}
-# wait_exit SECONDS: the exit code, or "none" when the program still runs.
-wait_exit() {
-  for _ in $(seq 1 $(($1 * 10))); do
-    [ -s "$work/code" ] && { cat "$work/code"; return; }
-    sleep 0.1
-  done
-  echo none
-}
-# find_window NAME SECONDS: the X window titled exactly NAME.
-find_window() {
-  local w
-  for _ in $(seq 1 $(($2 * 10))); do
-    w=$(xdotool search --name "^$1\$" 2>/dev/null | head -1)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-# answer WINDOW KEY: a key pressed in a message box (the focus follows the pointer).
-answer() {
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-  sleep 0.3
-  xdotool key "$2"
-}
-# The main window's origin on the screen, into ox and oy.
-origin() {
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  ox=$X oy=$Y
-}
-click() { xdotool mousemove $((ox + $1)) $((oy + $2)) click 1; sleep 0.4; }
-shot() { import -window root "$work/$1.png"; }
-# same SHOT X Y PICTURE PX PY WHAT: the window's pixel (X, Y) is the picture's (PX, PY).
-same() {
-  python3 "$pixels" same "$work/$1.png" $((ox + $2)) $((oy + $3)) "$data/$4" "$5" "$6" >"$work/why" ||
-    fail "$7: $(cat "$work/why")"
-}
-close_window() { click $(($(cfg CloseButtonX) + 10)) $(($(cfg CloseButtonY) + 8)); }
-last_link() { tail -n 1 "$work/links.txt"; }
 
 start_x=$(($(cfg StartButtonX) + 4)) start_y=$(($(cfg StartButtonY) + 4))
 # Points where a picture differs plainly from the white page: button borders, the bar's
@@ -143,17 +62,6 @@ info_x=$(($(cfg InfoBoxX) + 20)) info_y=$(($(cfg InfoBoxY) + 20))
 bar_x=$(($(cfg IndicatorImageX) + 719)) bar_y=$(($(cfg IndicatorImageY) + 10))
 help_x=$(($(cfg HelpButtonX) + 8)) help_y=$(($(cfg HelpButtonY) + 8))
 
-# wait_results SECONDS: true once the results page shows (NextButton1's picture).
-wait_results() {
-  for _ in $(seq 1 "$1"); do
-    shot results
-    python3 "$pixels" same "$work/results.png" $((ox + next_x)) $((oy + next_y)) \
-      "$data/button.jpg" 1 1 >/dev/null && return 0
-    sleep 1
-  done
-  return 1
-}
-
 # 1. No server.
 launch "-u=127.0.0.1:9"
 if prompt=$(find_window "$connection_title" 60); then
@@ -167,7 +75,7 @@ else
 fi
 
 # 2. A newer build on the server.
-start_server 260101-120000
+pl_start_server --stamp 260101-120000 || { echo "window: the update server did not start"; exit 1; }
 launch "-u=127.0.0.1:$server_port"
 if prompt=$(find_window "$update_title" 30); then
   answer "$prompt" y
@@ -179,11 +87,11 @@ else
   fail "no update prompt for a newer server stamp"
   wine_run taskkill /f /im Vorunda.exe >/dev/null 2>&1
 fi
-stop_server
+pl_stop_server
 
 # The scans: the server knows the harmless program, which runs, and one trace is planted
 # (a registry key under HKEY_CURRENT_USER from the shipped list).
-start_server "$last_update"
+pl_start_server --stamp "$last_update" || { echo "window: the update server did not start"; exit 1; }
 python3 "$root/tools/traces/generate_trace_list.py" "$work/records.txt"
 key_record=$(tr -d '\r' <"$work/records.txt" | grep -m1 -E '^7\|[^|]+\|HKEY_CURRENT_USER\|\\[^|]+[^\\|]\|$')
 IFS='|' read -r _ _ _ key_path _ <<<"$key_record"
@@ -191,10 +99,7 @@ key_path=${key_path#\\}
 if ! wine_run reg query "HKCU\\$key_path" >/dev/null 2>&1; then
   wine_run reg add "HKCU\\$key_path" /f >/dev/null 2>&1 && planted_key=$key_path
 fi
-wine_run "$harmless" 600 >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do pgrep -f 'vorunda-harmless.exe 600' >/dev/null && break; sleep 0.2; done
-sleep 2
+pl_start_harmless 600
 
 # 3. The start page.
 launch "-u=127.0.0.1:$server_port"
@@ -271,8 +176,7 @@ code=$(wait_exit 20)
 [ "$code" = 0 ] || fail "closing the results page gave exit code $code, expected 0"
 
 # 5. A clean scan: the harmless program stopped, the trace removed.
-kill "${pids[0]}" 2>/dev/null
-wine_run taskkill /f /im vorunda-harmless.exe >/dev/null 2>&1
+pl_stop_harmless
 [ -n "${planted_key:-}" ] && wine_run reg delete "HKCU\\$planted_key" /f >/dev/null 2>&1 && planted_key=""
 sleep 1
 launch "-u=127.0.0.1:$server_port"

@@ -1,0 +1,248 @@
+# Shared by the end-to-end tests and the run command (sourced, not run): the update server
+# on loopback, traces planted in a Wine prefix, the harmless test program, what the program
+# opens through ShellExecuteW, and driving its windows on an X display as a user does
+# (xdotool clicks and keys at the places CONFIG gives, screenshots).
+#
+# The caller sets before sourcing:
+#   root     the source tree
+#   native   the native build folder (vorunda-server, vorunda-sig)
+#   harmless the harmless test program (vorunda-harmless.exe)
+#   state    the harness state folder of its own Wine prefix (tests/wine/harness.sh)
+#   work     a scratch folder of its own
+# and calls pl_cleanup from its EXIT trap before it stops the prefix.
+
+harness="$root/tests/wine/harness.sh"
+pixels="$root/tests/e2e/screen_pixels.py"
+data="$root/data"
+pl_python=/usr/bin/python3
+pl_pids=()
+server_pid=""
+
+wine_run() { "$harness" "$state" run "$@"; }
+fail() { echo "FAIL: $*"; status=1; }
+
+# --- traces ---------------------------------------------------------------------------
+
+# The first key of `path` under HKCU that does not exist yet: deleting it afterwards
+# removes exactly what was added. Empty when the whole path exists.
+pl_first_missing_key() {
+  local path=$1 prefix="" part
+  local IFS='\\'
+  for part in $path; do
+    prefix=${prefix:+$prefix\\}$part
+    if ! wine_run reg query "HKCU\\$prefix" >/dev/null 2>&1; then
+      echo "$prefix"
+      return
+    fi
+  done
+}
+
+# Plants three traces of the shipped list in the prefix: a file under the temp folder, a
+# registry value and a registry key under HKEY_CURRENT_USER. Sets file_name, file_win,
+# value_name, value_key, value_value, key_name and key_key for the checks. Returns 1 when
+# the list has no plantable trace or a registry write fails.
+pl_plant_traces() {
+  "$pl_python" "$root/tools/traces/generate_trace_list.py" "$work/records.txt" || return 1
+  tr -d '\r' <"$work/records.txt" >"$work/records.lf"
+  local file_record value_record key_record file_location temp_win rest planted_file
+  file_record=$(grep -m1 -E '^6\|[^|]+\|temp\+\\[^|]+$' "$work/records.lf")
+  value_record=$(grep -m1 -E '^7\|[^|]+\|HKEY_CURRENT_USER\|\\[^|]+\|[A-Za-z0-9][^|]*[^ |]$' "$work/records.lf")
+  key_record=$(grep -m1 -E '^7\|[^|]+\|HKEY_CURRENT_USER\|\\[^|]+[^\\|]\|$' "$work/records.lf")
+  [ -n "$file_record" ] && [ -n "$value_record" ] && [ -n "$key_record" ] ||
+    { echo "the shipped list lacks a plantable trace" >&2; return 1; }
+  IFS='|' read -r _ file_name file_location <<<"$file_record"
+  IFS='|' read -r _ value_name _ value_key value_value <<<"$value_record"
+  IFS='|' read -r _ key_name _ key_key _ <<<"$key_record"
+  value_key=${value_key#\\}
+  key_key=${key_key#\\}
+
+  temp_win=$(wine_run cmd /c 'echo %TEMP%' | tr -d '\r\n')
+  file_win="$temp_win${file_location#temp+}"
+  planted_file=$(wine_run winepath -u "$file_win" | tr -d '\r\n')
+  rest=${file_location#temp+\\}
+  pl_planted_top="$(wine_run winepath -u "$temp_win" | tr -d '\r\n')/${rest%%\\*}"
+  [ "${rest%%\\*}" = "$rest" ] && pl_planted_top=$planted_file
+  mkdir -p "$(dirname "$planted_file")" && echo "planted by Vorunda's own test" >"$planted_file"
+  pl_value_missing=$(pl_first_missing_key "$value_key")
+  pl_key_missing=$(pl_first_missing_key "$key_key")
+  pl_value_planted=1
+  wine_run reg add "HKCU\\$value_key" /v "$value_value" /d planted /f >/dev/null 2>&1 || return 1
+  wine_run reg add "HKCU\\$key_key" /f >/dev/null 2>&1 || return 1
+}
+
+# Removes what pl_plant_traces added, and only that.
+pl_unplant() {
+  [ -n "${pl_value_missing:-}" ] && wine_run reg delete "HKCU\\$pl_value_missing" /f >/dev/null 2>&1
+  [ -n "${pl_value_planted:-}" ] && [ -z "${pl_value_missing:-}" ] &&
+    wine_run reg delete "HKCU\\$value_key" /v "$value_value" /f >/dev/null 2>&1
+  [ -n "${pl_key_missing:-}" ] && wine_run reg delete "HKCU\\$pl_key_missing" /f >/dev/null 2>&1
+  [ -n "${pl_planted_top:-}" ] && rm -rf "$pl_planted_top"
+  pl_value_missing="" pl_value_planted="" pl_key_missing="" pl_planted_top=""
+}
+
+# --- server and harmless program ------------------------------------------------------
+
+# Starts the update server (with the harmless program's signatures) on a free loopback
+# port; extra arguments go to "vorunda-server serve" (for example --stamp). Sets
+# server_port and server_pid.
+pl_start_server() {
+  local line
+  line=$(VORUNDA_BUILD="$native" bash "$root/scripts/serve.sh" --background \
+    --db "$work/signatures.db" --harmless "$harmless" -- "$@") || return 1
+  read -r server_port server_pid <<<"$line"
+  [ -n "${server_pid:-}" ] || return 1
+  pl_pids+=("$server_pid")
+}
+
+pl_stop_server() {
+  [ -n "${server_pid:-}" ] || return 0
+  kill "$server_pid" 2>/dev/null
+  wait "$server_pid" 2>/dev/null
+  server_pid=""
+}
+
+# Runs the harmless test program for `seconds` and waits until Wine runs it as a process of
+# its own (its command line names the program).
+pl_start_harmless() {
+  local seconds=$1
+  wine_run "$harmless" "$seconds" >/dev/null 2>&1 &
+  pl_harmless_pid=$!
+  pl_pids+=("$pl_harmless_pid")
+  for _ in $(seq 1 100); do
+    pgrep -f "vorunda-harmless.exe $seconds" >/dev/null && break
+    sleep 0.2
+  done
+  sleep 1
+}
+
+pl_stop_harmless() {
+  [ -n "${pl_harmless_pid:-}" ] || return 0
+  kill "$pl_harmless_pid" 2>/dev/null
+  wine_run taskkill /f /im vorunda-harmless.exe >/dev/null 2>&1
+  pl_harmless_pid=""
+}
+
+# --- what the program opens ------------------------------------------------------------
+
+# Every address the prefix's browser launcher is asked to open goes into $work/links.txt,
+# one a line: a recorder script stands in for the browser. Files of the type .log (the
+# saved scan log) are opened by the same launcher, so their paths are recorded there too.
+record_links() {
+  printf '#!/bin/sh\nprintf "%%s\\n" "$@" >>"%s/links.txt"\n' "$work" >"$work/browser"
+  chmod +x "$work/browser"
+  : >"$work/links.txt"
+  wine_run reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d "$work/browser" /f >/dev/null 2>&1 &&
+    wine_run reg add 'HKCU\Software\Classes\.log' /ve /d vorundalog /f >/dev/null 2>&1 &&
+    wine_run reg add 'HKCU\Software\Classes\vorundalog\shell\open\command' /ve \
+      /d 'winebrowser "%1"' /f >/dev/null 2>&1
+}
+unrecord_links() {
+  wine_run reg delete 'HKCU\Software\Wine\WineBrowser' /v Browsers /f >/dev/null 2>&1
+  wine_run reg delete 'HKCU\Software\Classes\.log' /f >/dev/null 2>&1
+  wine_run reg delete 'HKCU\Software\Classes\vorundalog' /f >/dev/null 2>&1
+}
+last_link() { tail -n 1 "$work/links.txt"; }
+
+# --- the window on the display --------------------------------------------------------
+
+# The harness's start-up runs wineboot without a display; the desktop process it leaves
+# behind for a few seconds would take the program's windows onto a desktop that no X
+# display shows. wait_headless_desktop waits until it has gone, so that the first window
+# starts a desktop on the virtual display.
+headless_desktop() {
+  local p
+  for p in $(pgrep -f 'explorer.exe /desktop'); do
+    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$state/prefix" &&
+      ! tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -q '^DISPLAY=' && return 0
+  done
+  return 1
+}
+wait_headless_desktop() {
+  for _ in $(seq 1 300); do headless_desktop || break; sleep 0.1; done
+  ! headless_desktop
+}
+
+# The skin's places, from CONFIG's readable source.
+cfg() { sed -n "s/^$1=//p" "$data/config.utf8.ini" | tr -d '\r'; }
+# A text of a shipped language table, found whatever the letter case of its key, as the
+# program finds it: text de-de connection Title.
+text() {
+  awk -v section="[$2]" -v key="$3" '
+    { sub(/\r$/, "") }
+    /^\[/ { inside = (tolower($0) == tolower(section)); next }
+    inside && index($0, "=") { k = substr($0, 1, index($0, "=") - 1)
+      if (tolower(k) == tolower(key)) { print substr($0, index($0, "=") + 1); exit } }' \
+    "$data/strings_${1/-/_}.utf8.ini"
+}
+
+# launch ARGS...: Vorunda.exe in the background, its exit code in $work/code when it ends.
+launch() {
+  rm -f "$work/code"
+  (cd "$work" && wine_run "$exe" "$@" >/dev/null 2>&1; echo $? >"$work/code") &
+}
+# wait_exit SECONDS: the exit code, or "none" when the program still runs.
+wait_exit() {
+  for _ in $(seq 1 $(($1 * 10))); do
+    [ -s "$work/code" ] && { cat "$work/code"; return; }
+    sleep 0.1
+  done
+  echo none
+}
+# find_window NAME SECONDS: the X window titled exactly NAME.
+find_window() {
+  local w
+  for _ in $(seq 1 $(($2 * 10))); do
+    w=$(xdotool search --name "^$1\$" 2>/dev/null | head -1)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+# answer WINDOW KEY...: keys pressed in a dialog (the focus follows the pointer).
+answer() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  shift
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+  sleep 0.3
+  xdotool key --delay 100 "$@"
+}
+# The main window ($main)'s origin on the screen, into ox and oy.
+origin() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  ox=$X oy=$Y
+}
+click() { xdotool mousemove $((ox + $1)) $((oy + $2)) click 1; sleep 0.4; }
+# click_control PREFIX [WIDTH_KEY HEIGHT_KEY]: the middle of the control that CONFIG places
+# with PREFIX{X,Y,Width,Height}; controls without size keys of their own name them.
+click_control() {
+  local w=${2:-$1Width} h=${3:-$1Height}
+  click $(($(cfg "$1X") + $(cfg "$w") / 2)) $(($(cfg "$1Y") + $(cfg "$h") / 2))
+}
+shot() { import -window root "$work/$1.png"; }
+# same SHOT X Y PICTURE PX PY WHAT: the window's pixel (X, Y) is the picture's (PX, PY).
+same() {
+  python3 "$pixels" same "$work/$1.png" $((ox + $2)) $((oy + $3)) "$data/$4" "$5" "$6" >"$work/why" ||
+    fail "$7: $(cat "$work/why")"
+}
+close_window() { click $(($(cfg CloseButtonX) + 10)) $(($(cfg CloseButtonY) + 8)); }
+
+# wait_results SECONDS: true once the results page shows (NextButton1's picture).
+wait_results() {
+  for _ in $(seq 1 "$1"); do
+    shot results
+    python3 "$pixels" same "$work/results.png" $((ox + $(cfg NextButton1X) + 1)) \
+      $((oy + $(cfg NextButton1Y) + 1)) "$data/button.jpg" 1 1 >/dev/null && return 0
+    sleep 1
+  done
+  return 1
+}
+
+pl_cleanup() {
+  local pid
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
+  for pid in "${pl_pids[@]}"; do kill "$pid" 2>/dev/null; done
+  pl_unplant
+  unrecord_links
+}
