@@ -1,12 +1,138 @@
-// The program's entry point: the settings phase, then the start-up sequence.
+// The program's entry point: the settings phase, then the start-up sequence with the
+// real system, windows and update server behind its steps.
 #include <windows.h>
 
 #include "app/app_settings.h"
 #include "app/settings_phase.h"
+#include "app/startup_sequence.h"
+#include "lookup/update_server.h"
+#include "lookup/version_query.h"
+#include "platform/date_time_format.h"
+#include "platform/module_resources.h"
+#include "platform/shell_open.h"
+#include "platform/sockets.h"
+#include "platform/standard_output.h"
 #include "platform/system_info.h"
+#include "platform/text.h"
+#include "platform/win32/wide.h"
+#include "resources/skin_config.h"
+#include "resources/ui_strings.h"
+#include "ui/main_window.h"
+#include "ui/redirect_links.h"
+#include "ui/skin_fonts.h"
+#include "ui/skin_images.h"
+#include "ui/ui_state.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
+namespace vorunda {
+namespace {
+
+class Win32Startup final : public StartupSteps {
+ public:
+  Win32Startup(HINSTANCE instance, int showCommand)
+      : instance_(instance), showCommand_(showCommand) {}
+
+  void loadStrings() override {
+    loadUiStrings(ownModuleResources(), appSettings().langId, uiStrings());
+  }
+  bool startSockets() override { return startSocketLibrary(); }
+  void reportSocketFailure() override { writeWideOutputLine(u"failed"); }
+
+  bool queryVersion(UpdateStamp& stamp) override {
+    // The update server is known before the skin: CONFIG's address or the -u= switch.
+    if (!serverChosen_) {
+      ServiceAddresses services;
+      loadServiceAddresses(ownModuleResources(), services);
+      serverUsable_ = chooseUpdateServer(appSettings(), toUtf8(services.updateServer), server_);
+      serverChosen_ = true;
+    }
+    return serverUsable_ && queryServerVersion(server_, stamp);
+  }
+
+  bool askRetryConnection() override {
+    const UiStrings::Connection& c = uiStrings().connection;
+    const std::u16string text = c.line1 + u"\r\n\r\n" + c.line2;
+    // Only Yes asks again: a box that cannot be shown at all (0) ends the program like No
+    // instead of querying the server in an endless loop nobody sees.
+    return MessageBoxW(nullptr, wide(text), wide(c.title), MB_YESNO) == IDYES;
+  }
+
+  UpdateStamp loadSkin() override {
+    AppSettings& settings = appSettings();
+    settings.refer.clear();
+    int32_t exitChoice = interfaceState().exitChoice;
+    loadSkinConfig(ownModuleResources(), systemDateTimeFormat(), settings, skinConfig(),
+                   exitChoice);
+    interfaceState().exitChoice = exitChoice;
+    redirectServiceAddress() =
+        redirectServiceBase(skinConfig().services.redirectUrl, settings.serverOverride);
+    return settings.lastUpdate;
+  }
+  void setUpdateAvailable(bool available) override { appSettings().updateAvailable = available; }
+  void createFonts() override { createSkinFonts(skinConfig()); }
+
+  void desktopSize(int32_t& width, int32_t& height) override {
+    RECT desktop{};
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    width = desktop.right - desktop.left;
+    height = desktop.bottom - desktop.top;
+  }
+
+  bool registerMainWindowClass() override { return vorunda::registerMainWindowClass(instance_); }
+  void loadPictures() override {
+    loadSkinImages(instance_, skinConfig(), uiStrings().scanner.windowTitle);
+  }
+  void createBrushes() override {
+    uiBrushes().white = CreateSolidBrush(RGB(255, 255, 255));
+    uiBrushes().listBackground =
+        CreateSolidBrush(COLORREF(skinConfig().color.resultsListViewBackgroundColor.value()));
+  }
+  bool createMainWindow(int32_t x, int32_t y) override {
+    return vorunda::createMainWindow(instance_, x, y);
+  }
+  void showError(const char16_t* text) override {
+    MessageBoxW(nullptr, reinterpret_cast<const wchar_t*>(text),
+                wide(uiStrings().scanner.windowTitle), MB_OK | MB_ICONERROR);
+  }
+  void showMainWindow() override {
+    ShowWindow(mainWindow(), showCommand_);
+    UpdateWindow(mainWindow());
+  }
+  bool askDownloadUpdate() override {
+    const UiStrings::Update& u = uiStrings().update;
+    const std::u16string text = u.line1 + u"\r\n\r\n" + u.line2;
+    return MessageBoxW(mainWindow(), wide(text), wide(u.title), MB_YESNO | MB_ICONWARNING) ==
+           IDYES;
+  }
+  void openDownloadLink() override {
+    const AppSettings& settings = appSettings();
+    openWithOneRetry(systemShellOpen(),
+                     redirectLinkAddress(redirectServiceAddress(), LinkKind::DownloadRz3mesa,
+                                         settings.langId, settings.refer, false));
+  }
+  void closeMainWindow() override { SendMessageW(mainWindow(), WM_CLOSE, 0, 0); }
+  int runMessageLoop() override { return vorunda::runMessageLoop(); }
+
+  void releaseDetections() override { releaseScanResults(); }
+  void stopSockets() override { stopSocketLibrary(); }
+
+ private:
+  HINSTANCE instance_;
+  int showCommand_;
+  bool serverChosen_ = false;
+  bool serverUsable_ = false;
+  UpdateServerAddress server_;
+};
+
+}  // namespace
+}  // namespace vorunda
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
   vorunda::runSettingsPhase(vorunda::appSettings(), vorunda::systemInfo(),
                             commandLine ? commandLine : "");
-  return 0;
+  vorunda::Win32Startup startup(instance, showCommand);
+  const int exitCode = vorunda::runStartup(startup);
+  // A scan thread may still be running (the window was closed during the scan): end the
+  // process here, which stops it, rather than returning into the run-time library's exit,
+  // whose destructors would run while the thread still uses the program's records.
+  ExitProcess(UINT(exitCode));
 }

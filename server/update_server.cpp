@@ -232,7 +232,9 @@ class UpdateServer::Http : public httplib::Server {
     Get("/nimora/version/", [this](const httplib::Request&, httplib::Response& res) {
       res.set_content(options_.stamp, "text/plain");
     });
+    // CONFIG's RedirectUrl ends in "/redirect?"; both forms lead to the same table.
     Get("/redirect/", [this](const httplib::Request& req, httplib::Response& res) { redirect(req, res); });
+    Get("/redirect", [this](const httplib::Request& req, httplib::Response& res) { redirect(req, res); });
     Get(R"(/pages/([a-z]{2}-[a-z]{2})/([a-z0-9_]+))", [](const httplib::Request& req, httplib::Response& res) {
       const std::string lang = req.matches[1], kind = req.matches[2];
       if (pageLanguage(lang) != lang || !isRedirectKind(kind)) return plainReply(res, 404, "no such page");

@@ -279,6 +279,34 @@ TEST(UpdateServer, RedirectsEveryLinkKindToItsPage) {
   }
 }
 
+// The program opens CONFIG's form, "/redirect?", and the -u= form built from it; the
+// server answers both that and "/redirect/?" alike.
+TEST(UpdateServer, RedirectAnswersWithAndWithoutTheTrailingSlash) {
+  RunningServer server;
+  ASSERT_GT(server.port(), 0) << server.error();
+  Client client(server.port());
+  struct Case {
+    const char* target;
+    int status;
+    const char* location;
+  } cases[] = {
+      {"/redirect?p=rz3mesa&v=1.0&t=help&l=de-de&refer=vorunda", 302, "/pages/de-de/help"},
+      {"/redirect/?p=rz3mesa&v=1.0&t=help&l=de-de&refer=vorunda", 302, "/pages/de-de/help"},
+      {"/redirect?p=rz3mesa&v=1.0&l=fr-fr&t=order_clean", 302, "/pages/fr-fr/order_clean"},
+      {"/redirect?p=rz3mesa&v=1.0&l=en-us", 400, nullptr},
+      {"/redirectx?p=rz3mesa&v=1.0&t=help&l=en-us", 404, nullptr},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(client.send("GET " + std::string(c.target) + " HTTP/1.1\r\nHost: localhost\r\n\r\n"));
+    Reply reply;
+    ASSERT_TRUE(client.receive(reply)) << c.target;
+    EXPECT_EQ(reply.status, c.status) << c.target;
+    if (c.location)
+      EXPECT_NE(reply.head.find("\r\nLocation: " + std::string(c.location) + "\r\n"), std::string::npos)
+          << c.target << reply.head;
+  }
+}
+
 TEST(UpdateServer, EncyclopediaPagesDecodeTheNameAndEscapeIt) {
   RunningServer server;
   ASSERT_GT(server.port(), 0) << server.error();

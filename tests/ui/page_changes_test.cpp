@@ -1,0 +1,167 @@
+// Which controls each page change creates, hides and shows, in order, and the terms gate.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/page_changes.h"
+
+namespace vorunda {
+namespace {
+
+const char* nameOf(Control c) {
+  switch (c) {
+    case Control::IndicatorBar: return "IndicatorBar";
+    case Control::CloseButton: return "CloseButton";
+    case Control::MinimizeButton: return "MinimizeButton";
+    case Control::HelpButton: return "HelpButton";
+    case Control::HelpStatic: return "HelpStatic";
+    case Control::ScannedFileNameStatic: return "ScannedFileNameStatic";
+    case Control::CustomListView: return "CustomListView";
+    case Control::CustomListViewClient: return "CustomListViewClient";
+    case Control::LinkStatic: return "LinkStatic";
+    case Control::BottomLeftStatic: return "BottomLeftStatic";
+    case Control::TopLeftPanelStatic: return "TopLeftPanelStatic";
+    case Control::TopMiddlePanelStatic: return "TopMiddlePanelStatic";
+    case Control::TopRightPanelStatic: return "TopRightPanelStatic";
+    case Control::ScanningStatic: return "ScanningStatic";
+    case Control::StartButton: return "StartButton";
+    case Control::LicenseAgreementCheckBox: return "LicenseAgreementCheckBox";
+    case Control::LicenseAgreementLink: return "LicenseAgreementLink";
+    case Control::NextButton1: return "NextButton1";
+    case Control::BuyNowButton: return "BuyNowButton";
+    case Control::InfoWindow: return "InfoWindow";
+    case Control::SaveLogStatic: return "SaveLogStatic";
+    case Control::RedWarningPanel: return "RedWarningPanel";
+    case Control::PreviousButton: return "PreviousButton";
+    case Control::Radio1: return "Radio1";
+    case Control::Radio2: return "Radio2";
+    case Control::Radio3: return "Radio3";
+    case Control::Radio4: return "Radio4";
+    case Control::Radio1Static: return "Radio1Static";
+    case Control::Radio2Static: return "Radio2Static";
+    case Control::Radio3Static: return "Radio3Static";
+    case Control::Radio4Static: return "Radio4Static";
+    case Control::Radio1DetailsStatic: return "Radio1DetailsStatic";
+    case Control::Radio2DetailsStatic: return "Radio2DetailsStatic";
+    case Control::Radio3DetailsStatic: return "Radio3DetailsStatic";
+    case Control::Radio4DetailsStatic: return "Radio4DetailsStatic";
+    case Control::NextButton2: return "NextButton2";
+  }
+  return "?";
+}
+
+// Records every step as "verb Control", and the interface state seen at each creation.
+class RecordingDriver final : public PageDriver {
+ public:
+  explicit RecordingDriver(const InterfaceState& state) : state_(state) {}
+  void create(Control c) override {
+    steps.push_back(std::string("create ") + nameOf(c));
+    if (c == Control::LicenseAgreementCheckBox) termsAtCheckBox = state_.termsAccepted;
+    pageAtCreation.push_back(state_.pageState);
+  }
+  void show(Control c) override { steps.push_back(std::string("show ") + nameOf(c)); }
+  void hide(Control c) override { steps.push_back(std::string("hide ") + nameOf(c)); }
+  void invalidate(Control c) override { steps.push_back(std::string("invalidate ") + nameOf(c)); }
+  void narrowScannedLine() override { steps.push_back("narrow ScannedFileNameStatic"); }
+  void showFinishedText() override { steps.push_back("finished text"); }
+  void clearTaskbarProgress() override { steps.push_back("taskbar off"); }
+  bool startScanThread() override {
+    steps.push_back("start scan");
+    return startSucceeds;
+  }
+  std::vector<std::string> steps;
+  std::vector<PageState> pageAtCreation;
+  int termsAtCheckBox = -1;
+  bool startSucceeds = true;
+
+ private:
+  const InterfaceState& state_;
+};
+
+TEST(PageChanges, StartPageInItsOrder) {
+  InterfaceState state;
+  RecordingDriver driver(state);
+  createStartPage(driver, state);
+  const std::vector<std::string> expected = {
+      "create IndicatorBar", "create CloseButton", "create MinimizeButton", "create HelpButton",
+      "create HelpStatic", "create ScannedFileNameStatic", "create CustomListView",
+      "create CustomListViewClient", "create LinkStatic", "create BottomLeftStatic",
+      "create TopLeftPanelStatic", "create TopMiddlePanelStatic", "create TopRightPanelStatic",
+      "create ScanningStatic", "create StartButton", "create LicenseAgreementCheckBox",
+      "create LicenseAgreementLink"};
+  EXPECT_EQ(driver.steps, expected);
+  EXPECT_EQ(driver.termsAtCheckBox, 1) << "the box is ticked before it is created";
+  for (PageState page : driver.pageAtCreation) EXPECT_EQ(page, PageState::None);
+  EXPECT_EQ(state.pageState, PageState::StartAndScan);
+}
+
+TEST(PageChanges, TermsBoxTogglesStart) {
+  InterfaceState state;
+  state.pageState = PageState::StartAndScan;
+  state.termsAccepted = 1;
+  RecordingDriver driver(state);
+  termsBoxClicked(driver, state);
+  EXPECT_EQ(state.termsAccepted, 0);
+  termsBoxClicked(driver, state);
+  EXPECT_EQ(state.termsAccepted, 1);
+  termsBoxClicked(driver, state);
+  EXPECT_EQ(state.termsAccepted, 0);
+  const std::vector<std::string> expected = {
+      "hide StartButton", "invalidate LicenseAgreementCheckBox",
+      "show StartButton", "invalidate LicenseAgreementCheckBox",
+      "hide StartButton", "invalidate LicenseAgreementCheckBox"};
+  EXPECT_EQ(driver.steps, expected);
+}
+
+TEST(PageChanges, StartHidesTheGateShowsTheBarAndStartsOneScan) {
+  InterfaceState state;
+  state.pageState = PageState::StartAndScan;
+  state.termsAccepted = 1;
+  RecordingDriver driver(state);
+  startClicked(driver, state);
+  const std::vector<std::string> expected = {
+      "hide LicenseAgreementCheckBox", "hide LicenseAgreementLink", "hide StartButton",
+      "show IndicatorBar", "show ScanningStatic", "start scan"};
+  EXPECT_EQ(driver.steps, expected);
+  EXPECT_EQ(state.pageState, PageState::StartAndScan) << "the page stays until the scan is over";
+  startClicked(driver, state);  // a stray second click
+  EXPECT_EQ(driver.steps.size(), expected.size());
+}
+
+TEST(PageChanges, StartIsIgnoredWhileTheBoxIsUnticked) {
+  InterfaceState state;
+  state.pageState = PageState::StartAndScan;
+  state.termsAccepted = 0;
+  RecordingDriver driver(state);
+  startClicked(driver, state);
+  EXPECT_TRUE(driver.steps.empty());
+  EXPECT_FALSE(state.scanStarted);
+}
+
+TEST(PageChanges, ResultsPageInItsOrderWithAndWithoutDetections) {
+  const std::vector<std::string> clean = {
+      "taskbar off", "finished text", "invalidate ScannedFileNameStatic", "hide IndicatorBar",
+      "create NextButton1", "create BuyNowButton", "create InfoWindow",
+      "narrow ScannedFileNameStatic", "create SaveLogStatic"};
+  std::vector<std::string> infected = clean;
+  infected.push_back("create RedWarningPanel");
+  struct Case {
+    uint32_t detections;
+    const std::vector<std::string>& steps;
+  } cases[] = {{0, clean}, {1, infected}, {5, infected}};
+  for (const Case& c : cases) {
+    InterfaceState state;
+    state.pageState = PageState::StartAndScan;
+    RecordingDriver driver(state);
+    showResultsPage(driver, state, c.detections);
+    EXPECT_EQ(driver.steps, c.steps) << c.detections;
+    EXPECT_EQ(state.pageState, PageState::Results);
+    // The bar is hidden, so it is not painted again; a second call changes nothing.
+    showResultsPage(driver, state, c.detections);
+    EXPECT_EQ(driver.steps, c.steps) << c.detections;
+  }
+}
+
+}  // namespace
+}  // namespace vorunda

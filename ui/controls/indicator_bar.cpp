@@ -1,0 +1,66 @@
+// IndicatorBar: the progress bar drawn from the empty and full indicator pictures with its
+// percentage. Its painting starts the one-second timer at 90 %, reports the progress on
+// the taskbar button and, at 100 %, switches to the results page.
+#include "ui/control_kit.h"
+#include "ui/control_texts.h"
+#include "ui/controls.h"
+#include "ui/skin_fonts.h"
+#include "ui/ui_state.h"
+#include "ui/window_pages.h"
+
+namespace vorunda {
+namespace {
+
+void CALLBACK onIndicatorTimer(HWND, UINT, UINT_PTR timer, DWORD) {
+  if (!indicatorTimerTick(scanResults().progress)) KillTimer(nullptr, timer);
+}
+
+// Draws the bar for `percent`.
+void paintBar(HDC dc, uint32_t percent) {
+  const SkinImages& images = skinImages();
+  const int32_t width = images.indicatorEmpty.width;
+  const int32_t height = images.indicatorEmpty.height;
+  copyImage(dc, images.indicatorEmpty, width, height);
+  const int32_t filled = indicatorFilledWidth(percent, width);
+  if (images.indicatorFull.dc && filled > 0)
+    BitBlt(dc, 0, 0, filled, height, images.indicatorFull.dc, 0, 0, SRCCOPY);
+  FontGroup group(dc, skinFonts().indicator, skinConfig().font.indicator);
+  drawTextIn(dc, indicatorText(percent), RECT{0, 0, width, height},
+             kDrawSingleLine | kDrawVCenter | kDrawCenter);
+}
+
+void onPaint(HWND window) {
+  pendingViews().take(kIndicatorView);
+  const uint32_t percent = scanResults().progress.counters.progressPercent.load();
+  {
+    PaintScope scope(window);
+    paintBar(scope.dc(), percent);
+  }
+  InterfaceState& state = interfaceState();
+  if (shouldStartIndicatorTimer(percent, state.indicatorTimerStarted)) {
+    // One timer per run: it creeps from 90 towards 99 and stops itself there.
+    if (SetTimer(nullptr, 0, 1000, onIndicatorTimer) != 0) state.indicatorTimerStarted = true;
+  }
+  if (appSettings().isWindows7 && taskbarList())
+    taskbarList()->SetProgressValue(mainWindow(), percent, 100);
+  if (percent == 100) ShowResultsPage();
+}
+
+LRESULT CALLBACK IndicatorBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) {
+    onPaint(window);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+HWND createIndicatorBar() {
+  SkinRect place = skinConfig().rect.indicatorImage;
+  place.width = skinImages().indicatorEmpty.width;
+  place.height = skinImages().indicatorEmpty.height;
+  return createControl(L"IndicatorBar", IndicatorBarProc, ControlCursor::Arrow, place, u"", false);
+}
+
+}  // namespace vorunda

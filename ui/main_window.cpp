@@ -1,0 +1,101 @@
+// The main window and the message loop.
+#include "ui/main_window.h"
+
+#include <shobjidl.h>
+
+#include "platform/win32/wide.h"
+#include "ui/skin_images.h"
+#include "ui/ui_state.h"
+#include "ui/window_pages.h"
+
+namespace vorunda {
+namespace {
+
+constexpr wchar_t kMainWindowClass[] = L"Quorvex";
+UINT taskbarButtonCreated = 0;
+
+// A fresh taskbar list each time the shell (re-)creates the taskbar button; the one it
+// replaces is released.
+void onTaskbarButtonCreated() {
+  CoInitialize(nullptr);
+  ITaskbarList3* list = nullptr;
+  CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList3,
+                   reinterpret_cast<void**>(&list));
+  if (list) list->HrInit();
+  if (ITaskbarList3* previous = taskbarList()) previous->Release();
+  taskbarList() = list;
+}
+
+LRESULT onCreate() {
+  if (appSettings().isWindows7) taskbarButtonCreated = RegisterWindowMessageW(L"TaskbarButtonCreated");
+  return 0;
+}
+
+LRESULT onPaint(HWND window) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  const SkinImage& main = skinImages().main;
+  if (main.dc) BitBlt(dc, 0, 0, 800, 575, main.dc, 0, 0, SRCCOPY);
+  EndPaint(window, &paint);
+  return 0;
+}
+
+// A press on the background moves the window, as a press on a caption would.
+LRESULT onLeftButtonDown(HWND window) {
+  SendMessageW(window, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+  return 0;
+}
+
+// Every wheel message that reaches the main window scrolls the results list.
+LRESULT onMouseWheel(WPARAM wParam, LPARAM lParam) {
+  if (HWND client = controls().customListViewClient)
+    SendMessageW(client, WM_MOUSEWHEEL, wParam, lParam);
+  return 0;
+}
+
+}  // namespace
+
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (taskbarButtonCreated != 0 && message == taskbarButtonCreated && appSettings().isWindows7)
+    onTaskbarButtonCreated();
+  switch (message) {
+    case WM_CREATE: return onCreate();
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_PAINT: return onPaint(window);
+    case WM_LBUTTONDOWN: return onLeftButtonDown(window);
+    case WM_MOUSEWHEEL: return onMouseWheel(wParam, lParam);
+    default: return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+bool registerMainWindowClass(HINSTANCE instance) {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
+  windowClass.lpfnWndProc = MainWindowProc;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(100));
+  windowClass.hIconSm = LoadIconW(instance, MAKEINTRESOURCEW(100));
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  windowClass.lpszClassName = kMainWindowClass;
+  return RegisterClassExW(&windowClass) != 0;
+}
+
+bool createMainWindow(HINSTANCE instance, int x, int y) {
+  mainWindow() = CreateWindowExW(0, kMainWindowClass, wide(uiStrings().scanner.windowTitle),
+                                 WS_POPUP, x, y, 800, 575, nullptr, nullptr, instance, nullptr);
+  createStartPageControls();
+  return mainWindow() != nullptr;
+}
+
+int runMessageLoop() {
+  MSG message{};
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return int(message.wParam);
+}
+
+}  // namespace vorunda

@@ -1,0 +1,23 @@
+// The main window: class "Quorvex", a borderless 800 x 575 pop-up that paints the main
+// picture as its background, is dragged by its background, passes the mouse wheel on to
+// the results list and sets up the taskbar list on Windows 7.
+#pragma once
+
+#include <windows.h>
+
+namespace vorunda {
+
+// RegisterClassExW of "Quorvex"; false on failure.
+bool registerMainWindowClass(HINSTANCE instance);
+
+// Creates the hidden main window at (x, y) into mainWindow(), then the start-page controls
+// in their order (also when the main window failed: they then simply do not exist).
+// Returns false when the main window could not be created.
+bool createMainWindow(HINSTANCE instance, int x, int y);
+
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// GetMessageW / TranslateMessage / DispatchMessageW until WM_QUIT; returns its wParam.
+int runMessageLoop();
+
+}  // namespace vorunda

@@ -1,0 +1,82 @@
+// The window side's process-wide records: the interface state, the main window and one
+// handle per control (null until the control exists), the taskbar list, the brushes, and
+// the program's one record of its settings, texts, skin and scan results.
+#pragma once
+
+#include <windows.h>
+
+#include <shobjidl.h>
+
+#include "app/app_settings.h"
+#include "resources/skin_config.h"
+#include "resources/ui_strings.h"
+#include "scan/scan_observer.h"
+#include "scan/scan_thread.h"
+#include "ui/interface_state.h"
+
+namespace vorunda {
+
+// One handle per control window class.
+struct ControlWindows {
+  // The start page, in their order of creation.
+  HWND indicatorBar = nullptr;
+  HWND closeButton = nullptr;
+  HWND minimizeButton = nullptr;
+  HWND helpButton = nullptr;
+  HWND helpStatic = nullptr;
+  HWND scannedFileNameStatic = nullptr;
+  HWND customListView = nullptr;
+  HWND customListViewClient = nullptr;
+  HWND linkStatic = nullptr;
+  HWND bottomLeftStatic = nullptr;
+  HWND topLeftPanelStatic = nullptr;
+  HWND topMiddlePanelStatic = nullptr;
+  HWND topRightPanelStatic = nullptr;
+  HWND scanningStatic = nullptr;
+  HWND startButton = nullptr;
+  HWND licenseAgreementCheckBox = nullptr;
+  HWND licenseAgreementLink = nullptr;
+  // The results page.
+  HWND nextButton1 = nullptr;
+  HWND buyNowButton = nullptr;
+  HWND infoWindow = nullptr;
+  HWND saveLogStatic = nullptr;
+  HWND redWarningPanel = nullptr;
+  // The exit page.
+  HWND previousButton = nullptr;
+  HWND radio[4] = {};
+  HWND radioStatic[4] = {};
+  HWND radioDetailsStatic[4] = {};
+  HWND nextButton2 = nullptr;
+};
+
+ControlWindows& controls();
+InterfaceState& interfaceState();
+
+// The main window; null until start-up has created it.
+HWND& mainWindow();
+// Null until the "TaskbarButtonCreated" message has arrived (Windows 7 only).
+ITaskbarList3*& taskbarList();
+
+struct UiBrushes {
+  HBRUSH white = nullptr;           // the scan line's ground
+  HBRUSH listBackground = nullptr;  // the results list's ground
+};
+UiBrushes& uiBrushes();
+
+// The results of the program's one scan. Lives until the process ends (the scan thread may
+// still write it while the program closes).
+ScanResults& scanResults();
+// After the message loop: frees the scan results with their detection list, unless a scan
+// thread is still running (it keeps writing until the process ends). Nothing may use
+// scanResults() afterwards.
+void releaseScanResults();
+
+// Coalesces the scan's repaint requests: a view's control is invalidated when its bit
+// turns on; the control's paint takes the bit before drawing.
+PendingViews& pendingViews();
+
+// The redirect service's address (CONFIG RedirectUrl, or the -u= host and port).
+std::u16string& redirectServiceAddress();
+
+}  // namespace vorunda
