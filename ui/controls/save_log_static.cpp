@@ -2,6 +2,7 @@
 #include "platform/shell_open.h"
 #include "ui/control_kit.h"
 #include "ui/controls.h"
+#include "ui/redirect_links.h"
 #include "ui/scan_log_file.h"
 #include "ui/skin_fonts.h"
 #include "ui/ui_state.h"
@@ -19,9 +20,7 @@ void onPaint(HWND, HDC dc) {
 
 // Opens the saved log with the program registered for it, trying a second time when the
 // shell reports a failure; nothing is shown either way.
-void openLog(const std::u16string& path) {
-  if (!systemShellOpen().open(path)) systemShellOpen().open(path);
-}
+void openLog(const std::u16string& path) { openWithOneRetry(systemShellOpen(), path); }
 
 void onClick(HWND) { saveScanLog(mainWindow(), scanResults(), openLog); }
 
