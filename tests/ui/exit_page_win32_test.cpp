@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "platform/date_time_format.h"
 #include "platform/module_resources.h"
 #include "platform/text.h"
+#include "reports/scan_log.h"
 #include "resources/skin_config.h"
 #include "resources/ui_strings.h"
 #include "ui/main_window.h"
@@ -317,6 +320,56 @@ TEST(ExitPageWin32, NoChoiceThenOrder) {
   const std::vector<Link> links = recordedLinks(record, 1);
   ASSERT_EQ(links.size(), 1u);
   EXPECT_NE(links[0].address.find("t=order2_infected"), std::string::npos) << links[0].address;
+}
+
+// The save-log link on the results page: the real Save dialog, titled with the [log] title
+// and the last update and proposing the scan's start as name; the written file is the log
+// composed from this scan's results.
+TEST(ExitPageWin32, SaveLogLinkWritesTheScansLog) {
+  openResultsPage(3, 2);
+  ScanResults& results = scanResults();
+  results.progress.counters.filesScanned = 45;
+  results.progress.counters.tracesScanned = 53743;
+  results.processCount = 8;
+  results.scanStartTime = LocalTime{2010, 3, 5, 19, 23, 16, 44, 0};
+  results.scanEndTime = LocalTime{2010, 3, 5, 19, 23, 18, 7, 0};
+
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring path = std::wstring(temp) + L"exit-page-test.log";
+  DeleteFileW(path.c_str());
+  const std::u16string title =
+      withTextPlaceholder(uiStrings().log.title, appSettings().lastUpdateText);
+  std::wstring proposed;
+  std::thread helper([&] {
+    HWND dialog = nullptr;
+    for (int i = 0; i < 1000 && !dialog; ++i, Sleep(10))
+      dialog = FindWindowW(L"#32770", reinterpret_cast<const wchar_t*>(title.c_str()));
+    if (!dialog) return;
+    pauseForScreenshot();
+    const int box = GetDlgItem(dialog, 0x47C) ? 0x47C : 0x480;
+    wchar_t text[MAX_PATH] = {};
+    GetDlgItemTextW(dialog, box, text, MAX_PATH);
+    proposed = text;
+    SetDlgItemTextW(dialog, box, path.c_str());
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  });
+  click(controls().saveLogStatic);
+  helper.join();
+  EXPECT_EQ(proposed, L"scan_100319-231644.log");
+
+  std::ifstream file(path.c_str(), std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::u16string expected =
+      scanLogText(uiStrings().log, appSettings(), results, systemDateTimeFormat());
+  EXPECT_EQ(written, utf16leBytes(expected));
+  EXPECT_NE(expected.find(u"C:\\example\\2 Trojan.Example2\r\n"), std::u16string::npos);
+  EXPECT_NE(expected.find(u"Scan start: 3/19/2010 23:16:44\r\n"), std::u16string::npos);
+  EXPECT_NE(expected.find(u"Scan time: 0:01:23\r\n"), std::u16string::npos);
+  file.close();
+  DeleteFileW(path.c_str());
+  DestroyWindow(mainWindow());
+  pumpMessages(100);
 }
 
 }  // namespace
