@@ -29,5 +29,14 @@ HWND createNextButton1();
 HWND createBuyNowButton();
 HWND createInfoWindow();
 HWND createRedWarningPanel();
+HWND createSaveLogStatic();
+
+// The exit page; the radio buttons, their labels and their details by number (1-4, null
+// for any other).
+HWND createPreviousButton();
+HWND createRadioButton(int number);
+HWND createRadioStatic(int number);
+HWND createRadioDetailsStatic(int number);
+HWND createNextButton2();
 
 }  // namespace vorunda

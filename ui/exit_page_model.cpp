@@ -5,79 +5,90 @@ namespace vorunda {
 namespace {
 
 // The results page's controls that the exit page covers, in the order they are hidden.
-constexpr PageControl kResultsControls[] = {
-    PageControl::ResultsList,    PageControl::TopLeftPanel,    PageControl::TopMiddlePanel,
-    PageControl::TopRightPanel,  PageControl::ScannedFileName, PageControl::Scanning,
-    PageControl::InfoWindow,     PageControl::SaveLog,         PageControl::BuyNowButton,
-    PageControl::NextButton1,
+constexpr Control kResultsControls[] = {
+    Control::CustomListView,       Control::TopLeftPanelStatic, Control::TopMiddlePanelStatic,
+    Control::TopRightPanelStatic,  Control::ScannedFileNameStatic, Control::ScanningStatic,
+    Control::InfoWindow,           Control::SaveLogStatic,      Control::BuyNowButton,
+    Control::NextButton1,
 };
 
 // The exit page's controls in the order they are created.
-constexpr PageControl kExitControls[] = {
-    PageControl::PreviousButton, PageControl::Radio1,        PageControl::Radio2,
-    PageControl::Radio3,         PageControl::Radio4,        PageControl::Radio1Label,
-    PageControl::Radio2Label,    PageControl::Radio3Label,   PageControl::Radio4Label,
-    PageControl::Radio1Details,  PageControl::Radio2Details, PageControl::Radio3Details,
-    PageControl::Radio4Details,  PageControl::NextButton2,
+constexpr Control kExitControls[] = {
+    Control::PreviousButton,      Control::Radio1,              Control::Radio2,
+    Control::Radio3,              Control::Radio4,              Control::Radio1Static,
+    Control::Radio2Static,        Control::Radio3Static,        Control::Radio4Static,
+    Control::Radio1DetailsStatic, Control::Radio2DetailsStatic, Control::Radio3DetailsStatic,
+    Control::Radio4DetailsStatic, Control::NextButton2,
 };
 
-void hideResults(std::vector<PageStep>& steps, uint32_t detectionCount) {
-  for (PageControl c : kResultsControls) steps.push_back({PageOperation::Hide, c});
-  if (detectionCount > 0) steps.push_back({PageOperation::Hide, PageControl::RedWarningPanel});
-}
+constexpr Control kRadioButtons[] = {Control::Radio1, Control::Radio2, Control::Radio3,
+                                     Control::Radio4};
 
-void exitControls(std::vector<PageStep>& steps, PageOperation operation) {
-  for (PageControl c : kExitControls) steps.push_back({operation, c});
-}
-
-PageControl offset(PageControl first, int number) {
-  if (number < 1 || number > 4) number = 1;
-  return PageControl(uint8_t(first) + number - 1);
+void hideResults(PageDriver& driver, uint32_t detectionCount) {
+  for (Control c : kResultsControls) driver.hide(c);
+  if (detectionCount > 0) driver.hide(Control::RedWarningPanel);
 }
 
 }  // namespace
 
-std::vector<PageStep> buildExitPageSteps(uint32_t detectionCount) {
-  std::vector<PageStep> steps;
-  hideResults(steps, detectionCount);
-  exitControls(steps, PageOperation::Create);
-  return steps;
+void buildExitPage(PageDriver& driver, InterfaceState& state, uint32_t detectionCount) {
+  state.pageState = PageState::Exit;
+  hideResults(driver, detectionCount);
+  for (Control c : kExitControls) driver.create(c);
+  state.exitPageBuilt = 1;
 }
 
-std::vector<PageStep> showExitPageSteps(uint32_t detectionCount) {
-  std::vector<PageStep> steps;
-  hideResults(steps, detectionCount);
-  exitControls(steps, PageOperation::Show);
-  return steps;
+void showExitPage(PageDriver& driver, InterfaceState& state, uint32_t detectionCount) {
+  state.pageState = PageState::Exit;
+  hideResults(driver, detectionCount);
+  for (Control c : kExitControls) driver.show(c);
 }
 
-std::vector<PageStep> returnToResultsPageSteps(uint32_t detectionCount) {
-  std::vector<PageStep> steps;
-  for (PageControl c : kResultsControls) steps.push_back({PageOperation::Show, c});
-  steps.push_back({PageOperation::Hide, PageControl::PreviousButton});
-  if (detectionCount > 0) steps.push_back({PageOperation::Show, PageControl::RedWarningPanel});
-  for (PageControl c : kExitControls)
-    if (c != PageControl::PreviousButton) steps.push_back({PageOperation::Hide, c});
-  return steps;
+void exitButtonClicked(PageDriver& driver, InterfaceState& state, uint32_t detectionCount) {
+  if (state.pageState != PageState::Results) return;
+  if (state.exitPageBuilt == 0)
+    buildExitPage(driver, state, detectionCount);
+  else
+    showExitPage(driver, state, detectionCount);
 }
 
-PageControl radioButton(int number) { return offset(PageControl::Radio1, number); }
-PageControl radioLabel(int number) { return offset(PageControl::Radio1Label, number); }
-PageControl radioDetails(int number) { return offset(PageControl::Radio1Details, number); }
+void returnToResultsPage(PageDriver& driver, InterfaceState& state, uint32_t detectionCount) {
+  if (state.pageState != PageState::Exit) return;
+  state.pageState = PageState::Results;
+  for (Control c : kResultsControls) driver.show(c);
+  driver.hide(Control::PreviousButton);
+  if (detectionCount > 0) driver.show(Control::RedWarningPanel);
+  for (Control c : kExitControls)
+    if (c != Control::PreviousButton) driver.hide(c);
+}
 
-std::vector<ExitAction> exitChoiceActions(int32_t exitChoice) {
-  switch (exitChoice) {
+void chooseExit(PageDriver& driver, InterfaceState& state, int number) {
+  state.exitChoice = number;
+  for (Control c : kRadioButtons) driver.invalidate(c);
+}
+
+void nextButton2Clicked(ExitActions& actions, const InterfaceState& state) {
+  if (state.pageState != PageState::Exit) return;
+  switch (state.exitChoice) {
     case 1:
-      return {ExitAction::OpenOrder2Link, ExitAction::CloseWindow};
+      actions.openLink(LinkKind::Order2);
+      actions.closeMainWindow();
+      break;
     case 2:
-      return {ExitAction::OpenOrder3Link, ExitAction::WaitTwoSeconds,
-              ExitAction::OpenDeepScanDownloadLink, ExitAction::CloseWindow};
+      actions.openLink(LinkKind::Order3);
+      actions.wait(kDeepScanLinkPause);
+      actions.openLink(LinkKind::DownloadRz3dorn);
+      actions.closeMainWindow();
+      break;
     case 3:
-      return {ExitAction::ScheduleReminder, ExitAction::CloseWindow};
+      actions.scheduleReminder();
+      actions.closeMainWindow();
+      break;
     case 4:
-      return {ExitAction::CloseWindow};
+      actions.closeMainWindow();
+      break;
     default:
-      return {};
+      break;
   }
 }
 

@@ -1,59 +1,39 @@
 // The exit page's decisions, apart from the windows: which controls each page change
 // hides, creates and shows, which radio button is drawn selected, and what the exit
-// page's Next button does for each choice.
+// page's Next button does for each choice. The window side carries them out through
+// PageDriver and ExitActions.
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "ui/interface_state.h"
+#include "ui/page_changes.h"
+#include "ui/redirect_links.h"
 
 namespace vorunda {
 
-// The controls the results and exit pages switch between.
-enum class PageControl : uint8_t {
-  ResultsList,
-  TopLeftPanel,
-  TopMiddlePanel,
-  TopRightPanel,
-  ScannedFileName,
-  Scanning,
-  InfoWindow,
-  SaveLog,
-  BuyNowButton,
-  NextButton1,
-  RedWarningPanel,
-  PreviousButton,
-  Radio1, Radio2, Radio3, Radio4,
-  Radio1Label, Radio2Label, Radio3Label, Radio4Label,
-  Radio1Details, Radio2Details, Radio3Details, Radio4Details,
-  NextButton2,
-};
+// The first entry to the exit page: the page becomes the exit page; the results list,
+// the three counter panels, the scan line and its caption, the information panel, the
+// save-log link, the order button, the results page's Next button and (with detections)
+// the warning panel are hidden; then PreviousButton, Radio1-4, their labels, their
+// details and NextButton2 are created in this order (shown as they are created), and the
+// page is marked built.
+void buildExitPage(PageDriver& driver, InterfaceState& state, uint32_t detectionCount);
 
-enum class PageOperation : uint8_t { Hide, Create, Show };
+// Later entries: the same controls hidden, the exit page's 14 shown.
+void showExitPage(PageDriver& driver, InterfaceState& state, uint32_t detectionCount);
 
-struct PageStep {
-  PageOperation operation;
-  PageControl control;
-  bool operator==(const PageStep& other) const {
-    return operation == other.operation && control == other.control;
-  }
-};
+// The results page's Next button: buildExitPage the first time, showExitPage after that.
+// Ignored on any other page.
+void exitButtonClicked(PageDriver& driver, InterfaceState& state, uint32_t detectionCount);
 
-// The first entry to the exit page: hide the results page's controls (the warning panel
-// only when there are detections), then create the exit page's 14 controls in order;
-// they are shown as they are created.
-std::vector<PageStep> buildExitPageSteps(uint32_t detectionCount);
+// PreviousButton: back to the results page, exactly as it was. Ignored unless the exit
+// page shows.
+void returnToResultsPage(PageDriver& driver, InterfaceState& state, uint32_t detectionCount);
 
-// Later entries: hide as on the first, then show the 14 controls.
-std::vector<PageStep> showExitPageSteps(uint32_t detectionCount);
-
-// Back to the results: show the results page's controls, hide the back button, show the
-// warning panel when there are detections, hide the choices and the Next button.
-std::vector<PageStep> returnToResultsPageSteps(uint32_t detectionCount);
-
-// The radio button, label or details of choice `number` (1-4).
-PageControl radioButton(int number);
-PageControl radioLabel(int number);
-PageControl radioDetails(int number);
+// A radio button or its label (1-4) went down: it becomes the choice and the four radio
+// buttons repaint.
+void chooseExit(PageDriver& driver, InterfaceState& state, int number);
 
 // Radio button `number` is drawn selected only when it is the current choice; a choice
 // outside 1-4 leaves all four unselected.
@@ -62,20 +42,25 @@ inline bool radioSelected(int32_t exitChoice, int number) { return exitChoice ==
 // The choice before the skin is read; CONFIG [GUI] DefaultExit replaces it when present.
 inline constexpr int32_t kInitialExitChoice = 1;
 
-// What the exit page's Next button does.
-enum class ExitAction : uint8_t {
-  OpenOrder2Link,            // order2, infected or clean
-  OpenOrder3Link,            // order3, infected or clean
-  WaitTwoSeconds,            // the main thread waits 2000 ms
-  OpenDeepScanDownloadLink,  // download_rz3dorn
-  ScheduleReminder,          // the rescan reminder, whatever its outcome
-  CloseWindow,               // WM_CLOSE to the main window
+// Milliseconds between the two pages of the deep-scan choice.
+inline constexpr uint32_t kDeepScanLinkPause = 2000;
+
+// What the exit page's Next button does, on the windows and the system.
+class ExitActions {
+ public:
+  virtual ~ExitActions() = default;
+  virtual void openLink(LinkKind kind) = 0;
+  // Blocks the main thread (the window does not respond meanwhile).
+  virtual void wait(uint32_t milliseconds) = 0;
+  // The rescan reminder; its outcome does not change what follows.
+  virtual void scheduleReminder() = 0;
+  // WM_CLOSE to the main window.
+  virtual void closeMainWindow() = 0;
 };
 
-inline constexpr uint32_t kDeepScanLinkPause = 2000;  // milliseconds between the two pages
-
-// The actions of `exitChoice` in order; none for a value outside 1-4, so Next does
-// nothing until a choice is made.
-std::vector<ExitAction> exitChoiceActions(int32_t exitChoice);
+// NextButton2, by the choice: 1 the order2 link, then close; 2 the order3 link, a pause of
+// two seconds, the deep-scan download link, then close; 3 the reminder, then close;
+// 4 close. Any other choice, or any page but the exit page: nothing.
+void nextButton2Clicked(ExitActions& actions, const InterfaceState& state);
 
 }  // namespace vorunda

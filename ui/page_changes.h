@@ -34,6 +34,21 @@ enum class Control {
   InfoWindow,
   SaveLogStatic,
   RedWarningPanel,
+  // The exit page.
+  PreviousButton,
+  Radio1,
+  Radio2,
+  Radio3,
+  Radio4,
+  Radio1Static,
+  Radio2Static,
+  Radio3Static,
+  Radio4Static,
+  Radio1DetailsStatic,
+  Radio2DetailsStatic,
+  Radio3DetailsStatic,
+  Radio4DetailsStatic,
+  NextButton2,
 };
 
 // What a page change does to the windows.

@@ -34,6 +34,20 @@ HWND& handleOf(Control control) {
     case Control::InfoWindow: return c.infoWindow;
     case Control::SaveLogStatic: return c.saveLogStatic;
     case Control::RedWarningPanel: return c.redWarningPanel;
+    case Control::PreviousButton: return c.previousButton;
+    case Control::Radio1: return c.radio[0];
+    case Control::Radio2: return c.radio[1];
+    case Control::Radio3: return c.radio[2];
+    case Control::Radio4: return c.radio[3];
+    case Control::Radio1Static: return c.radioStatic[0];
+    case Control::Radio2Static: return c.radioStatic[1];
+    case Control::Radio3Static: return c.radioStatic[2];
+    case Control::Radio4Static: return c.radioStatic[3];
+    case Control::Radio1DetailsStatic: return c.radioDetailsStatic[0];
+    case Control::Radio2DetailsStatic: return c.radioDetailsStatic[1];
+    case Control::Radio3DetailsStatic: return c.radioDetailsStatic[2];
+    case Control::Radio4DetailsStatic: return c.radioDetailsStatic[3];
+    case Control::NextButton2: return c.nextButton2;
   }
   return c.closeButton;  // not reached: every control is listed
 }
@@ -71,10 +85,22 @@ class WindowPageDriver final : public PageDriver {
       case Control::NextButton1: handle = createNextButton1(); break;
       case Control::BuyNowButton: handle = createBuyNowButton(); break;
       case Control::InfoWindow: handle = createInfoWindow(); break;
-      case Control::SaveLogStatic:
-        // ShowResultsPage step 7: the save-log link (created by the scan log).
-        break;
+      case Control::SaveLogStatic: handle = createSaveLogStatic(); break;
       case Control::RedWarningPanel: handle = createRedWarningPanel(); break;
+      case Control::PreviousButton: handle = createPreviousButton(); break;
+      case Control::Radio1: handle = createRadioButton(1); break;
+      case Control::Radio2: handle = createRadioButton(2); break;
+      case Control::Radio3: handle = createRadioButton(3); break;
+      case Control::Radio4: handle = createRadioButton(4); break;
+      case Control::Radio1Static: handle = createRadioStatic(1); break;
+      case Control::Radio2Static: handle = createRadioStatic(2); break;
+      case Control::Radio3Static: handle = createRadioStatic(3); break;
+      case Control::Radio4Static: handle = createRadioStatic(4); break;
+      case Control::Radio1DetailsStatic: handle = createRadioDetailsStatic(1); break;
+      case Control::Radio2DetailsStatic: handle = createRadioDetailsStatic(2); break;
+      case Control::Radio3DetailsStatic: handle = createRadioDetailsStatic(3); break;
+      case Control::Radio4DetailsStatic: handle = createRadioDetailsStatic(4); break;
+      case Control::NextButton2: handle = createNextButton2(); break;
     }
   }
   void show(Control control) override {

@@ -6,3 +6,15 @@ vorunda_add_test(exit_page_model_test NATIVE_ONLY
 if(TARGET exit_page_model_test)
   target_compile_definitions(exit_page_model_test PRIVATE VORUNDA_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
 endif()
+
+# Under Wine on the virtual display: the exit page on the real main window, with a
+# recorder registered for http in place of the browser.
+vorunda_add_test(exit_page_win32_test WINDOWS_ONLY DISPLAY
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/exit_page_win32_test.cpp
+  LIBS vorunda_ui)
+if(TARGET exit_page_win32_test)
+  vorunda_embed_resources(exit_page_win32_test)
+  add_executable(link_recorder WIN32 ${CMAKE_CURRENT_LIST_DIR}/link_recorder.cpp)
+  target_link_libraries(link_recorder PRIVATE shell32)
+  add_dependencies(exit_page_win32_test link_recorder)
+endif()

@@ -33,6 +33,20 @@ const char* nameOf(Control c) {
     case Control::InfoWindow: return "InfoWindow";
     case Control::SaveLogStatic: return "SaveLogStatic";
     case Control::RedWarningPanel: return "RedWarningPanel";
+    case Control::PreviousButton: return "PreviousButton";
+    case Control::Radio1: return "Radio1";
+    case Control::Radio2: return "Radio2";
+    case Control::Radio3: return "Radio3";
+    case Control::Radio4: return "Radio4";
+    case Control::Radio1Static: return "Radio1Static";
+    case Control::Radio2Static: return "Radio2Static";
+    case Control::Radio3Static: return "Radio3Static";
+    case Control::Radio4Static: return "Radio4Static";
+    case Control::Radio1DetailsStatic: return "Radio1DetailsStatic";
+    case Control::Radio2DetailsStatic: return "Radio2DetailsStatic";
+    case Control::Radio3DetailsStatic: return "Radio3DetailsStatic";
+    case Control::Radio4DetailsStatic: return "Radio4DetailsStatic";
+    case Control::NextButton2: return "NextButton2";
   }
   return "?";
 }

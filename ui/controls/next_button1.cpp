@@ -1,6 +1,7 @@
 // NextButton1: the results page's button to the exit page.
 #include "ui/control_kit.h"
 #include "ui/controls.h"
+#include "ui/exit_page.h"
 #include "ui/skin_fonts.h"
 #include "ui/ui_state.h"
 
@@ -15,11 +16,8 @@ void onPaint(HWND, HDC dc) {
   drawCaption(dc, uiStrings().scanner.next, skin.caption.nextButton1Text);
 }
 
-void onClick(HWND) {
-  if (interfaceState().pageState != PageState::Results) return;
-  // The exit page: BuildExitPage() the first time (ExitPageBuilt still 0), ShowExitPage()
-  // after that; both come with the exit page.
-}
+// The exit page: built the first time, shown again later; only on the results page.
+void onClick(HWND) { openExitPage(); }
 
 constexpr ControlBehaviour kBehaviour{onPaint, onClick, ClickOn::ButtonUp, false};
 

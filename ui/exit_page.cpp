@@ -1,0 +1,44 @@
+// The exit page's changes and choices carried out on the windows and the system.
+#include "ui/exit_page.h"
+
+#include <windows.h>
+
+#include "platform/clock.h"
+#include "platform/task_scheduler.h"
+#include "reports/rescan_reminder.h"
+#include "ui/exit_page_model.h"
+#include "ui/open_redirect_link.h"
+#include "ui/ui_state.h"
+#include "ui/window_pages.h"
+
+namespace vorunda {
+namespace {
+
+uint32_t detectionCount() { return scanResults().progress.counters.detectionCount.load(); }
+
+class WindowExitActions final : public ExitActions {
+ public:
+  void openLink(LinkKind kind) override { OpenRedirectLink(kind); }
+  void wait(uint32_t milliseconds) override { Sleep(milliseconds); }
+  void scheduleReminder() override {
+    scheduleRescanReminder(systemTaskScheduler(), systemClock(), uiStrings().scanner.windowTitle);
+  }
+  void closeMainWindow() override { SendMessageW(mainWindow(), WM_CLOSE, 0, 0); }
+};
+
+}  // namespace
+
+void openExitPage() { exitButtonClicked(windowPageDriver(), interfaceState(), detectionCount()); }
+
+void ReturnToResultsPage() {
+  returnToResultsPage(windowPageDriver(), interfaceState(), detectionCount());
+}
+
+void chooseExit(int number) { vorunda::chooseExit(windowPageDriver(), interfaceState(), number); }
+
+void carryOutExitChoice() {
+  WindowExitActions actions;
+  nextButton2Clicked(actions, interfaceState());
+}
+
+}  // namespace vorunda

@@ -1,0 +1,20 @@
+// The exit page on the real windows: the page changes of the results page's and the exit
+// page's buttons, the choice, and carrying it out.
+#pragma once
+
+namespace vorunda {
+
+// NextButton1's click: builds the exit page the first time, shows it later; only on the
+// results page.
+void openExitPage();
+
+// PreviousButton's click: back to the results page; only on the exit page.
+void ReturnToResultsPage();
+
+// A radio button or label (1-4) went down.
+void chooseExit(int number);
+
+// NextButton2's click: the chosen exit (links, reminder) and the main window closed.
+void carryOutExitChoice();
+
+}  // namespace vorunda
