@@ -39,7 +39,8 @@ pl_first_missing_key() {
 
 # Plants three traces of the shipped list in the prefix: a file under the temp folder, a
 # registry value and a registry key under HKEY_CURRENT_USER. Sets file_name, file_win,
-# value_name, value_key, value_value, key_name and key_key for the checks. Returns 1 when
+# value_name, value_key, value_value, key_name and key_key for the checks, and pl_records
+# to the three record lines. Returns 1 when
 # the list has no plantable trace or a registry write fails.
 pl_plant_traces() {
   "$pl_python" "$root/tools/traces/generate_trace_list.py" "$work/records.txt" || return 1
@@ -50,6 +51,7 @@ pl_plant_traces() {
   key_record=$(grep -m1 -E '^7\|[^|]+\|HKEY_CURRENT_USER\|\\[^|]+[^\\|]\|$' "$work/records.lf")
   [ -n "$file_record" ] && [ -n "$value_record" ] && [ -n "$key_record" ] ||
     { echo "the shipped list lacks a plantable trace" >&2; return 1; }
+  pl_records=("$file_record" "$value_record" "$key_record")
   IFS='|' read -r _ file_name file_location <<<"$file_record"
   IFS='|' read -r _ value_name _ value_key value_value <<<"$value_record"
   IFS='|' read -r _ key_name _ key_key _ <<<"$key_record"
@@ -126,20 +128,21 @@ pl_stop_harmless() {
 
 # Every address the prefix's browser launcher is asked to open goes into $work/links.txt,
 # one a line: a recorder script stands in for the browser. Files of the type .log (the
-# saved scan log) are opened by the same launcher, so their paths are recorded there too.
+# saved scan log) are opened by the same launcher, so their paths are recorded there too
+# (as file:// addresses); Wine reads file types from HKLM only.
 record_links() {
   printf '#!/bin/sh\nprintf "%%s\\n" "$@" >>"%s/links.txt"\n' "$work" >"$work/browser"
   chmod +x "$work/browser"
   : >"$work/links.txt"
   wine_run reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d "$work/browser" /f >/dev/null 2>&1 &&
-    wine_run reg add 'HKCU\Software\Classes\.log' /ve /d vorundalog /f >/dev/null 2>&1 &&
-    wine_run reg add 'HKCU\Software\Classes\vorundalog\shell\open\command' /ve \
+    wine_run reg add 'HKLM\Software\Classes\.log' /ve /d vorundalog /f >/dev/null 2>&1 &&
+    wine_run reg add 'HKLM\Software\Classes\vorundalog\shell\open\command' /ve \
       /d 'winebrowser "%1"' /f >/dev/null 2>&1
 }
 unrecord_links() {
   wine_run reg delete 'HKCU\Software\Wine\WineBrowser' /v Browsers /f >/dev/null 2>&1
-  wine_run reg delete 'HKCU\Software\Classes\.log' /f >/dev/null 2>&1
-  wine_run reg delete 'HKCU\Software\Classes\vorundalog' /f >/dev/null 2>&1
+  wine_run reg delete 'HKLM\Software\Classes\.log' /f >/dev/null 2>&1
+  wine_run reg delete 'HKLM\Software\Classes\vorundalog' /f >/dev/null 2>&1
 }
 last_link() { tail -n 1 "$work/links.txt"; }
 

@@ -8,6 +8,7 @@
 #   harness.sh STATE display-start  start Xvfb on a free display number
 #   harness.sh STATE display-stop   stop that Xvfb
 #   harness.sh STATE run PROGRAM... run a Windows program in the prefix (the ctest emulator)
+#   harness.sh STATE run-shown PROGRAM...  the same on the caller's own display ($DISPLAY)
 set -u
 state=$(realpath -m "$1")
 action=$2
@@ -76,6 +77,9 @@ case "$action" in
     ;;
   run)
     use_display
+    exec "$WINE" "$@"
+    ;;
+  run-shown)
     exec "$WINE" "$@"
     ;;
   *)

@@ -1,0 +1,253 @@
+#!/usr/bin/env bash
+# The whole product as a user meets it: the real Vorunda.exe under Wine on a virtual
+# display against the real update server, in a Wine prefix of its own with three traces of
+# the shipped list planted and the harmless test program running. Every page in order,
+# clicked at the places CONFIG gives: terms box, licence, help and home links, Start, the
+# scan page, the results page, the plus box, the name link, the order button, Save log
+# with the real dialog, Exit, Back, Exit, a radio label, Next.
+#
+#   product.sh ROOT NATIVE_BUILD VORUNDA_EXE HARMLESS_EXE STATE [TOUR_FOLDER]
+#
+# Runs: English choosing the rescan reminder, German choosing the deep scan (two pages),
+# French choosing protection; then in German no server (prompt, No) and a newer server
+# stamp (update prompt, Yes). For each: the opened addresses are exactly the expected
+# ones in order and each answers from our server, the saved log is the expected text, the
+# reminder's work item exists, the exit code is 0 and no process of the prefix is left.
+# With TOUR_FOLDER (the run command's tour) only the English run is made, with the same
+# checks; a screenshot of each step goes to TOUR_FOLDER/tour/NN-name.png and the saved log
+# to TOUR_FOLDER/scan.log.
+set -u
+root=$1
+native=$2
+exe=$3
+harmless=$4
+state=$(realpath -m "$5")
+tour_folder=${6:-}
+shots=${tour_folder:+$tour_folder/tour}
+[ -n "$shots" ] && { mkdir -p "$shots" && rm -f "$shots"/*.png; }
+work=$(mktemp -d /tmp/vorunda-product.XXXXXX)
+status=0
+. "$root/tests/e2e/e2e_lib.sh"
+
+cleanup() {
+  pl_cleanup
+  "$harness" "$state" stop
+  "$harness" "$state" display-stop
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+"$harness" "$state" start || exit 1
+"$harness" "$state" display-start || exit 1
+export DISPLAY=":$(cat "$state/display")"
+wait_headless_desktop || { echo "product: the prefix's desktop runs without a display"; exit 1; }
+record_links || { echo "product: could not point the browser launcher at the recorder"; exit 1; }
+pl_plant_traces || { echo "product: could not plant the traces"; exit 1; }
+pl_start_server --stamp "$(cfg LastUpdate)" || { echo "product: the update server did not start"; exit 1; }
+pl_start_harmless 1200
+harmless_win=$(wine_run winepath -w "$harmless" | tr -d '\r\n')
+windows_folder=$(wine_run winepath -u 'C:\windows' | tr -d '\r\n')
+reminder_job="$windows_folder/tasks/$(text en-us scanner WindowTitle).job"
+rm -f "$reminder_job"
+
+# step NAME: a screenshot of the English run's step, numbered in order, when asked for.
+step_number=0
+step() {
+  [ -n "$shots" ] && [ "$lang" = en-us ] || return 0
+  step_number=$((step_number + 1))
+  import -window root "$shots/$(printf %02d "$step_number")-$1.png"
+}
+
+# The shipped list's row geometry: 16-pixel rows below a 20-pixel header, the client one
+# pixel inside the list's frame; the plus box sits in the second row of a block.
+list_x=$(($(cfg ResultsListViewX) + 1)) list_y=$(($(cfg ResultsListViewY) + 20))
+
+# tour LANG CHOICE LAST_UPDATE: one run through every page, leaving by exit choice CHOICE.
+tour() {
+  lang=$1
+  local choice=$2 last_update=$3 short=${1%%-*} base kind name first code
+  base="http://127.0.0.1:$server_port/redirect?p=rz3mesa&v=1.0"
+  : >"$work/links.txt"
+  : >"$work/expected.txt"
+  expect() { printf '%s\n' "$1" >>"$work/expected.txt"; }
+
+  launch "-l=$lang" "-u=127.0.0.1:$server_port"
+  if ! main=$(find_window "$(text "$lang" scanner WindowTitle)" 60); then
+    fail "$lang: no main window"
+    return
+  fi
+  sleep 1
+  origin
+  step start
+
+  # The start page: the terms box off (Start goes) and on again, the chrome's links.
+  click_control LicenseAgreementCheckBox CheckBoxWidth CheckBoxHeight
+  step terms-unticked
+  shot unticked
+  same unticked $(($(cfg StartButtonX) + 1)) $(($(cfg StartButtonY) + 1)) main.jpg \
+    $(($(cfg StartButtonX) + 1)) $(($(cfg StartButtonY) + 1)) "$lang: Start hidden with the box unticked"
+  click_control LicenseAgreementCheckBox CheckBoxWidth CheckBoxHeight
+  step terms-ticked
+  click_control LicenseAgreementLink
+  expect "$base&t=license&l=$lang&refer=vorunda"
+  click_control HelpButton
+  expect "$base&t=help&l=$lang&refer=vorunda"
+  click_control WebsiteURLBox
+  expect "$base&t=home&l=$lang&refer=vorunda"
+
+  # The scan page, then the results page.
+  click_control StartButton
+  sleep 2
+  step scan
+  if ! wait_results 300; then
+    fail "$lang: no results page within 300 s"
+    wine_run taskkill /f /im Vorunda.exe >/dev/null 2>&1
+    return
+  fi
+  sleep 1
+  step results
+  same results $(($(cfg BuyNowButtonX) + 4)) $(($(cfg BuyNowButtonY) + 4)) red_button.jpg 4 4 \
+    "$lang: the order button on the results page"
+
+  # The first detection's plus box opens its locations; a name opens the encyclopedia.
+  shot collapsed
+  click $((list_x + 14)) $((list_y + 16 + 8))
+  sleep 1
+  shot expanded
+  step expanded
+  python3 "$pixels" differs "$work/collapsed.png" "$work/expanded.png" $((ox + list_x)) \
+    $((oy + list_y + 16)) 300 48 >"$work/why" || fail "$lang: the plus box opened nothing: $(cat "$work/why")"
+  # Each block takes two rows here, the opened one too (one location): the program's name
+  # is in the seventh row.
+  click $((list_x + 12)) $((list_y + 6 * 16 + 8))
+  expect "http://127.0.0.1:$server_port/$short/malware/?Test.Win32.HarmlessSample"
+  click_control BuyNowButton
+  expect "$base&l=$lang&t=order_infected&refer=vorunda"
+
+  # Save log: the real dialog, a file name typed in, the written file opened.
+  local log_unix="$work/tour-$lang.log" log_win dialog
+  log_win=$(wine_run winepath -w "$log_unix" | tr -d '\r\n')
+  click_control SaveLogButton
+  if dialog=$(find_window "$(text "$lang" log Title | sed 's/%s.*//').*" 20); then
+    step save-dialog
+    answer "$dialog" End shift+Home
+    xdotool type --delay 30 "$log_win"
+    xdotool key Return
+    sleep 2
+    expect "$(wine_run winepath -u "$log_win" | tr -d '\r\n' | sed 's|^|file://|')"
+    python3 "$here/check_log.py" "$log_unix" "$data/strings_${lang/-/_}.utf8.ini" "$last_update" 1 3 \
+      "${log_lines[@]}" || fail "$lang: the saved log differs"
+  else
+    fail "$lang: no Save dialog"
+  fi
+
+  # Exit, Back, Exit, a radio label, Next.
+  click_control NextButton1
+  step exit-page
+  shot exitpage
+  same exitpage $(($(cfg PreviousButtonX) + 1)) $(($(cfg PreviousButtonY) + 1)) button.jpg 1 1 \
+    "$lang: Back on the exit page"
+  click_control PreviousButton
+  shot back
+  same back $(($(cfg BuyNowButtonX) + 4)) $(($(cfg BuyNowButtonY) + 4)) red_button.jpg 4 4 \
+    "$lang: the results page again after Back"
+  click_control NextButton1
+  click_control "Radio${choice}LabelBox"
+  step "choice-$choice"
+  shot chosen
+  same chosen $(($(cfg "Radio${choice}X") + 6)) $(($(cfg "Radio${choice}Y") + 6)) selected_radio.jpg 6 6 \
+    "$lang: choice $choice selected by its label"
+  click_control NextButton2
+  case $choice in
+    1) expect "$base&l=$lang&t=order2_infected&refer=vorunda" ;;
+    2) expect "$base&l=$lang&t=order3_infected&refer=vorunda"
+       expect "$base&t=download_rz3dorn&l=$lang&refer=vorunda" ;;
+  esac
+  code=$(wait_exit 30)
+  [ "$code" = 0 ] || fail "$lang: Next gave exit code $code, expected 0"
+  sleep 1
+  python3 "$here/check_links.py" "$work/expected.txt" "$work/links.txt" "$server_port" ||
+    fail "$lang: the opened addresses differ"
+  if [ "$choice" = 3 ]; then
+    [ -s "$reminder_job" ] || fail "$lang: no reminder work item $reminder_job"
+  fi
+}
+
+here="$root/tests/e2e"
+# The detected locations in list order: the three traces in the order the scan checks
+# them (that of the shipped list), then the running program, whose name link is clicked
+# (the server's encyclopedia has a page for it).
+log_lines=()
+while IFS=: read -r _ record; do
+  case "$record" in
+    "${pl_records[0]}") log_lines+=("$file_win=$file_name") ;;
+    "${pl_records[1]}") log_lines+=("HKEY_CURRENT_USER\\$value_key$value_value=$value_name") ;;
+    "${pl_records[2]}") log_lines+=("HKEY_CURRENT_USER\\$key_key=$key_name") ;;
+  esac
+done < <(grep -n -x -F -e "${pl_records[0]}" -e "${pl_records[1]}" -e "${pl_records[2]}" "$work/records.lf" |
+         sort -t: -k1,1n | awk '!seen[substr($0, index($0, ":") + 1)]++')
+# Wine names the module of a program on its Unix drive with a lower-case letter (z:\...).
+log_lines+=("${harmless_win,}=Test.Win32.HarmlessSample")
+
+tour en-us 3 "3/19/2010 23:16:44"
+if [ -n "$tour_folder" ]; then
+  cp "$work/tour-en-us.log" "$tour_folder/scan.log" 2>/dev/null
+  [ $status -eq 0 ] && echo "product: the tour's checks passed"
+  exit $status
+fi
+tour de-de 2 "19.3.2010 23:16:44"
+tour fr-fr 1 "19/03/2010 23:16:44"
+
+# No server listening: the connection prompt before any window; No ends with 0.
+lang=de-de
+launch -l=de-de "-u=127.0.0.1:9"
+if prompt=$(find_window "$(text de-de connection Title)" 60); then
+  xdotool search --name "^$(text de-de scanner WindowTitle)\$" >/dev/null 2>&1 &&
+    fail "a main window exists before the connection prompt"
+  answer "$prompt" n
+  code=$(wait_exit 20)
+  [ "$code" = 0 ] || fail "declining the connection prompt gave exit code $code, expected 0"
+else
+  fail "no connection prompt without a server"
+  wine_run taskkill /f /im Vorunda.exe >/dev/null 2>&1
+fi
+
+# A newer build on the server: the update prompt; Yes opens the download page and ends.
+pl_stop_server
+pl_start_server --stamp 260101-120000 || { echo "product: the update server did not start"; exit 1; }
+: >"$work/links.txt"
+printf '%s\n' "http://127.0.0.1:$server_port/redirect?p=rz3mesa&v=1.0&t=download_rz3mesa&l=de-de&refer=vorunda" \
+  >"$work/expected.txt"
+launch -l=de-de "-u=127.0.0.1:$server_port"
+if prompt=$(find_window "$(text de-de update Title)" 60); then
+  answer "$prompt" Return  # Yes, the default button
+  code=$(wait_exit 20)
+  [ "$code" = 0 ] || fail "the update prompt's Yes gave exit code $code, expected 0"
+  sleep 1
+  python3 "$here/check_links.py" "$work/expected.txt" "$work/links.txt" "$server_port" ||
+    fail "the update prompt opened other addresses"
+else
+  fail "no update prompt for a newer server stamp"
+  wine_run taskkill /f /im Vorunda.exe >/dev/null 2>&1
+fi
+
+# Nothing of the program is left in the prefix; once its server is stopped, nothing at all.
+prefix_processes() {  # prefix_processes [PATTERN]: pids of the prefix's Wine processes
+  local p
+  for p in $(pgrep -f "${1:-.}"); do
+    [ "$p" = "$(cat "$state/xvfb.pid" 2>/dev/null)" ] && continue  # the display, stopped last
+    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$state/prefix" && echo "$p"
+  done
+}
+left=$(prefix_processes 'Vorunda.exe')
+[ -z "$left" ] || fail "processes of the program are left: $(ps -o args= -p "$(echo $left | tr ' ' ,)")"
+pl_stop_harmless
+rm -f "$reminder_job"
+pl_cleanup
+"$harness" "$state" stop
+sleep 2
+left=$(prefix_processes)
+[ -z "$left" ] || fail "processes of the prefix are left: $(ps -o args= -p "$(echo $left | tr ' ' ,)")"
+
+[ $status -eq 0 ] && echo "product: all checks passed"
+exit $status
