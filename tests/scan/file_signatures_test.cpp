@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sys/stat.h>
+
 #include <fstream>
 #include <map>
 
@@ -280,9 +282,21 @@ TEST_F(SystemFileReader, ReadsWholeFilesAndRefusesTheRest) {
   ASSERT_EQ(systemFileReader().readWholeFile(pathOf("empty.bin"), bytes), FileReadStatus::Ok);
   EXPECT_EQ(bytes.size, 0u);
   EXPECT_EQ(systemFileReader().readWholeFile(pathOf("missing.bin"), bytes), FileReadStatus::CannotOpen);
-  EXPECT_EQ(systemFileReader().readWholeFile(fromUtf8(directory.string()), bytes), FileReadStatus::CannotOpen);
   EXPECT_EQ(systemFileReader().readWholeFile(pathOf("huge.bin"), bytes), FileReadStatus::TooLarge);
   EXPECT_EQ(bytes.size, 0u);
+}
+
+// What has no size to read is refused before any read: a FIFO without a writer would
+// block the open for ever, and /dev/zero would never end.
+TEST_F(SystemFileReader, RefusesWhatIsNotARegularFileWithoutWaiting) {
+  ASSERT_EQ(::mkfifo((directory / "fifo").c_str(), 0600), 0);
+  const std::u16string paths[] = {pathOf("fifo"), u"/dev/zero", fromUtf8(directory.string())};
+  for (const std::u16string& path : paths) {
+    SCOPED_TRACE(toUtf8(path));
+    FileBytes bytes;
+    EXPECT_EQ(systemFileReader().readWholeFile(path, bytes), FileReadStatus::NotARegularFile);
+    EXPECT_EQ(bytes.size, 0u);
+  }
 }
 
 TEST_F(SystemFileReader, KeepsItsBufferFromFileToFile) {
