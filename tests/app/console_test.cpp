@@ -91,10 +91,13 @@ TEST_F(ConsoleReportWithHits, JsonEscapesAndListsLocations) {
   EXPECT_EQ(jsonString(u"a\x01\nb"), "\"a\\u0001\\nb\"");
 }
 
-TEST(ConsoleReport, EmptyResults) {
+// Results of a scan that never looked anything up are no verdict.
+TEST(ConsoleReport, EmptyResultsOfNoScanAreNoVerdict) {
   ScanResults results;
-  EXPECT_NE(resultsTable(results).find("No malware found.\n"), std::string::npos);
+  EXPECT_EQ(resultsTable(results).find("No malware found."), std::string::npos);
+  EXPECT_NE(resultsTable(results).find("Scan incomplete, no verdict on this PC: "), std::string::npos);
   EXPECT_NE(jsonReport(results, {}).find("\"detections\": []"), std::string::npos);
+  EXPECT_NE(jsonReport(results, {}).find("\"status\": \"incomplete\""), std::string::npos);
 }
 
 }  // namespace

@@ -115,9 +115,13 @@ mkdir -p "$work/scan1"
 code=$?
 [ $code -eq 1 ] || { fail "planted scan exited $code, expected 1"; cat "$work/scan1/stdout.txt"; }
 harmless_win=$(wine_run winepath -w "$harmless" | tr -d '\r\n')
-"$python" "$here/check_report.py" "$work/scan1/report.json" 3 \
+# HKEY_CURRENT_USER\Software is one key in both registry views, so the 32-bit program
+# finds each registry trace twice: 5 trace hits.
+"$python" "$here/check_report.py" "$work/scan1/report.json" 5 \
   "$file_name=$file_win" \
   "$value_name=HKEY_CURRENT_USER\\$value_key$value_value" \
+  "$value_name=HKEY_CURRENT_USER\\$value_key$value_value" \
+  "$key_name=HKEY_CURRENT_USER\\$key_key" \
   "$key_name=HKEY_CURRENT_USER\\$key_key" \
   "Test.Win32.HarmlessSample=$harmless_win" || fail "the planted scan's report differs"
 "$python" - "$work/scan1/request.txt" "$work/received.bin" <<'PY' || fail "request.txt is not what the server received"
@@ -128,8 +132,8 @@ tail = b"\xff\xfe" + document + b"\r\n--123123123123--\r\n"
 if not document or not received.endswith(tail):
     print("request.txt: %d bytes, received: %d bytes" % (len(document), len(received)))
     sys.exit(1)
-if "traces=3\r\n".encode("utf-16-le") not in document:
-    print("traces=3 is not in the document")
+if "traces=5\r\n".encode("utf-16-le") not in document:
+    print("traces=5 is not in the document")
     sys.exit(1)
 PY
 [ -f "$work/scan1/unscannable files.txt" ] || fail "the -d switch wrote no \"unscannable files.txt\""
