@@ -199,9 +199,10 @@ TEST(SignatureList, NumbersReadableFilesAndListsTheOthers) {
   EXPECT_EQ(list.sectionPath(0), nullptr);
   EXPECT_EQ(list.sectionPath(3), nullptr);
 
-  // A second build starts a new signature text.
-  ASSERT_EQ(list.build({u"c:\\b.txt"}, reader, nullptr), 1u);
+  // A second build starts from nothing: a new signature text and unscannable list.
+  ASSERT_EQ(list.build({u"c:\\b.txt", u"c:\\short.dll"}, reader, nullptr), 1u);
   EXPECT_EQ(list.signatureText().substr(0, 7), u"\r\n[1]\r\n");
+  EXPECT_EQ(list.unscannableText(), u"c:\\short.dll\r\n");
 }
 
 // The progress feed sees every file, the unreadable ones too, before it is read.
