@@ -86,8 +86,8 @@ int consoleExitCode(ScanOutcome outcome, const ScanResults& results) {
 std::string consoleOutcomeLine(ScanOutcome outcome, const ScanResults& results) {
   const int code = consoleExitCode(outcome, results);
   if (code == kExitClean || code == kExitFound) return {};
-  return "vorunda-scan: " + std::string(code == kExitNoConnection ? "gave up: " : "the scan is incomplete: ") +
-         scanIncompleteCause(results) + ".\n";
+  const char* what = code == kExitNoConnection ? "gave up: " : "the scan is incomplete: ";
+  return "vorunda-scan: " + std::string(what) + scanIncompleteCause(results) + ".\n";
 }
 
 std::string jsonString(std::u16string_view text) {

@@ -20,9 +20,9 @@ constexpr uint32_t kRegSz = 1;
 constexpr uint32_t kRegExpandSz = 2;
 
 // Win32 statuses the scan tells apart.
-constexpr long kRegistrySuccess = 0;         // ERROR_SUCCESS
-constexpr long kRegistryMoreData = 234;      // ERROR_MORE_DATA: the value exists, longer than the buffer
-constexpr long kRegistryNoMoreItems = 259;   // ERROR_NO_MORE_ITEMS
+constexpr long kRegistrySuccess = 0;        // ERROR_SUCCESS
+constexpr long kRegistryMoreData = 234;     // ERROR_MORE_DATA: it exists, longer than the buffer
+constexpr long kRegistryNoMoreItems = 259;  // ERROR_NO_MORE_ITEMS
 
 using RegistryKey = uintptr_t;  // 0: no key
 
@@ -30,8 +30,8 @@ class Registry {
  public:
   virtual ~Registry() = default;
 
-  // RegOpenKeyExW(hive, path, 0, KEY_READ [| KEY_WOW64_32KEY or KEY_WOW64_64KEY]). Returns 0 when the key
-  // does not open; otherwise a key the caller must close.
+  // RegOpenKeyExW(hive, path, 0, KEY_READ [| KEY_WOW64_32KEY or KEY_WOW64_64KEY]).
+  // Returns 0 when the key does not open; otherwise a key the caller must close.
   virtual RegistryKey openKey(RegistryHive hive, const std::u16string& path, RegistryView view) = 0;
 
   // RegEnumValueW at `index` with a name buffer of `nameCapacity` units (name only, no

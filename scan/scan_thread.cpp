@@ -65,11 +65,12 @@ std::string scanIncompleteCause(const ScanResults& results) {
   std::string cause;
   if (!results.traceDatabaseVerified.load(std::memory_order_acquire))
     cause = "the trace database did not verify";
-  const std::string lookup = lookupOutcomeText(results.lookupOutcome.load(std::memory_order_acquire),
-                                               results.lookupStatus.load(std::memory_order_acquire));
-  const bool posted = results.lookupOutcome.load() != LookupOutcome::NotPosted;
-  std::string lookupCause = posted ? lookup : std::string("the lookup was not made");
-  if (!lookupCause.empty()) cause += (cause.empty() ? "" : "; ") + lookupCause;
+  const LookupOutcome outcome = results.lookupOutcome.load(std::memory_order_acquire);
+  const std::string lookup =
+      outcome == LookupOutcome::NotPosted
+          ? std::string("the lookup was not made")
+          : lookupOutcomeText(outcome, results.lookupStatus.load(std::memory_order_acquire));
+  if (!lookup.empty()) cause += (cause.empty() ? "" : "; ") + lookup;
   return cause;
 }
 
