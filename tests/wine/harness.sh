@@ -51,7 +51,10 @@ case "$action" in
     # prefix's services are started here too, with no output: started later by a test,
     # they would inherit its output pipe and keep ctest waiting for the pipe to close.
     "$WINESERVER" -p </dev/null >/dev/null 2>&1
-    (unset DISPLAY; "$WINE" wineboot </dev/null >/dev/null 2>&1)
+    # The prefix's desktop process, started here, chooses the display driver for every
+    # later Wine process: started without the virtual display, the tests' windows would
+    # be drawn nowhere (and read back black). So it gets the display when one runs.
+    (use_display; "$WINE" wineboot </dev/null >/dev/null 2>&1)
     exit 0
     ;;
   stop)
