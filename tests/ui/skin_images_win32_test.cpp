@@ -208,6 +208,7 @@ struct SeenBox {
   int count = 0;
   std::u16string caption, text;
   HWND owner = reinterpret_cast<HWND>(1);
+  HICON icon = nullptr;
 };
 
 BOOL CALLBACK readBox(HWND window, LPARAM seenPointer) {
@@ -230,6 +231,15 @@ BOOL CALLBACK readBox(HWND window, LPARAM seenPointer) {
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&seen.text));
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM iconPointer) {
+        if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+          *reinterpret_cast<HICON*>(iconPointer) =
+              reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&seen.icon));
   PostMessageW(window, WM_COMMAND, IDOK, 0);
   return FALSE;
 }
@@ -254,6 +264,8 @@ TEST(SkinImagesWin32, TheRealMessageBoxShowsTheFailure) {
   EXPECT_EQ(toUtf8(seen.caption), toUtf8(kTitle));
   EXPECT_EQ(toUtf8(seen.text), "OleLoadPicture() failed!");
   EXPECT_EQ(seen.owner, nullptr);
+  EXPECT_NE(seen.icon, nullptr);
+  EXPECT_EQ(seen.icon, LoadIconW(nullptr, IDI_ERROR));  // the shared system icon
   EXPECT_EQ(skinImages().plusBox.width, 0);
   EXPECT_EQ(skinImages().minusBox.width, 9);
 }
