@@ -326,6 +326,7 @@ TEST(SkinFontsWin32, FontsAsConfigDescribesThem) {
     TEXTMETRICW metrics{};
     ASSERT_TRUE(GetTextMetricsW(dc, &metrics));
     EXPECT_NEAR(metrics.tmHeight, f.height, 1);
+    EXPECT_EQ(metrics.tmWeight, f.weight == 700 ? 700 : 400);  // Tahoma Bold for 700
     EXPECT_GT(metrics.tmInternalLeading, 0);
     EXPECT_LT(metrics.tmHeight - metrics.tmInternalLeading, f.height - 1);
     wchar_t face[LF_FACESIZE] = {};
