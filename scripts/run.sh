@@ -13,7 +13,8 @@
 # Save log, exit page), saving a screenshot of each step to build/run/tour/NN-name.png and
 # the log to build/run/scan.log; then runs the console scanner against the same server
 # (extra arguments go to it, for example -l=de-de or -d). Exits 0 when the tour's checks
-# held and the scan ran, whatever it found.
+# held and the scan ran, whatever it found, and with the scanner's own code otherwise (2 no
+# connection, 3 wrong usage, 4 scan incomplete).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
