@@ -3,10 +3,10 @@
 #include <windows.h>
 
 #include "app/settings_phase.h"
-#include "platform/app_settings.h"
 #include "app/startup_sequence.h"
 #include "lookup/update_server.h"
 #include "lookup/version_query.h"
+#include "platform/app_settings.h"
 #include "platform/date_time_format.h"
 #include "platform/module_resources.h"
 #include "platform/shell_open.h"
