@@ -2,7 +2,6 @@
 // real system, windows and update server behind its steps.
 #include <windows.h>
 
-#include "app/app_settings.h"
 #include "app/settings_phase.h"
 #include "app/startup_sequence.h"
 #include "lookup/update_server.h"
@@ -12,6 +11,7 @@
 #include "platform/shell_open.h"
 #include "platform/sockets.h"
 #include "platform/standard_output.h"
+#include "platform/app_settings.h"
 #include "platform/system_info.h"
 #include "platform/text.h"
 #include "platform/win32/wide.h"

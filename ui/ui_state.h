@@ -7,11 +7,11 @@
 
 #include <shobjidl.h>
 
-#include "app/app_settings.h"
+#include "platform/app_settings.h"
 #include "resources/skin_config.h"
 #include "resources/ui_strings.h"
 #include "scan/scan_observer.h"
-#include "scan/scan_thread.h"
+#include "app/scan_thread.h"
 #include "ui/interface_state.h"
 
 namespace vorunda {
