@@ -77,7 +77,7 @@ void onPaint(HWND window) {
 
   fillGradient(dc, RECT{0, 0, width, 19}, skin.headerColor1, skin.headerColor2, GRADIENT_FILL_RECT_H);
   {
-    ScopedSelect pen(dc, list.edgePen);
+    SelectedObject pen(dc, list.edgePen);
     const POINT frame[5] = {{0, 0}, {width - 1, 0}, {width - 1, height - 1}, {0, height - 1}, {0, 0}};
     Polyline(dc, frame, 5);
     MoveToEx(dc, 0, 19, nullptr);
@@ -86,18 +86,18 @@ void onPaint(HWND window) {
     LineTo(dc, divider, 16);
   }
   {
-    ScopedSelect pen(dc, list.backgroundPen);
+    SelectedObject pen(dc, list.backgroundPen);
     MoveToEx(dc, divider + 1, 4, nullptr);
     LineTo(dc, divider + 1, 16);
   }
   {
-    ScopedSelect font(dc, skin.headerFont);
+    SelectedObject font(dc, skin.headerFont);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0, 0, 0));
     RECT diagnosis = {8, 2, divider, 19};
-    DrawTextW(dc, wideText(skin.strings.diagnosis), -1, &diagnosis, DT_SINGLELINE | DT_VCENTER);
+    DrawTextW(dc, wide(skin.strings.diagnosis), -1, &diagnosis, DT_SINGLELINE | DT_VCENTER);
     RECT details = {divider + 8, 2, width, 19};
-    DrawTextW(dc, wideText(skin.strings.details), -1, &details, DT_SINGLELINE | DT_VCENTER);
+    DrawTextW(dc, wide(skin.strings.details), -1, &details, DT_SINGLELINE | DT_VCENTER);
   }
   EndPaint(window, &ps);
 }

@@ -37,7 +37,7 @@ int32_t locationWidth(HDC dc, const DetectionLocation* location) {
   if (known != widths.end()) return known->second;
   SIZE size = {0, 0};
   const std::u16string& text = location->text();
-  GetTextExtentPoint32W(dc, wideText(text), int(text.size()), &size);
+  GetTextExtentPoint32W(dc, wide(text), int(text.size()), &size);
   widths.emplace(location, int32_t(size.cx));
   return size.cx;
 }
@@ -61,10 +61,10 @@ void placeControl(HDWP& moves, HWND control, ListRect& last, const ListRect& pla
 
 void drawText(HDC dc, const std::u16string& text, const ListRect& r, UINT flags) {
   RECT rect = {r.left, r.top, r.right, r.bottom};
-  DrawTextW(dc, wideText(text), int(text.size()), &rect, flags);
+  DrawTextW(dc, wide(text), int(text.size()), &rect, flags);
 }
 
-void copyImage(HDC dc, const SkinImage& image, int32_t x, int32_t y) {
+void copyImageAt(HDC dc, const SkinImage& image, int32_t x, int32_t y) {
   if (image.dc) BitBlt(dc, x, y, image.width, image.height, image.dc, 0, 0, SRCCOPY);
 }
 
@@ -122,7 +122,7 @@ void paintRows(HWND window, HDC dc) {
 
   // The locations' font and colour stay selected for the whole walk (every expanded
   // line is measured); the name and detail fonts are put in only for the rows in sight.
-  ScopedSelect locationsFont(dc, skin.locationsFont);
+  SelectedObject locationsFont(dc, skin.locationsFont);
   SetTextColor(dc, skin.locationsColor);
   row = 0;
   size_t index = 0;
@@ -146,9 +146,9 @@ void paintRows(HWND window, HDC dc) {
       freshLink = true;
     }
     if (nameRowShown || nameRowWasShown || freshLink) {
-      ScopedSelect font(dc, skin.nameFont);
+      SelectedObject font(dc, skin.nameFont);
       RECT measured = {0, 0, 0, 0};
-      DrawTextW(dc, wideText(d->name()), int(d->name().size()), &measured,
+      DrawTextW(dc, wide(d->name()), int(d->name().size()), &measured,
                 DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
       nameWidth = measured.right - measured.left;
     }
@@ -156,7 +156,7 @@ void paintRows(HWND window, HDC dc) {
     placeControl(moves, HWND(d->linkWindow), places.link, block.link, client, freshLink);
 
     if (nameRowShown) {
-      ScopedSelect font(dc, skin.riskFont);
+      SelectedObject font(dc, skin.riskFont);
       SetTextColor(dc, skin.riskColor);
       drawText(dc, detectionDetailText(skin.strings, d->source(), count, d->risk()), block.detail, kLineFlags);
       SetTextColor(dc, skin.locationsColor);
@@ -181,7 +181,7 @@ void paintRows(HWND window, HDC dc) {
         widenHorizontalMaximum(state, locationWidth(dc, l));
         if (overlapsClient(lineTop, lineTop + kListRowHeight, client)) {
           const ListPoint icon = locationIconAt(state, lineTop);
-          copyImage(dc, skin.locationIcon, icon.x, icon.y);
+          copyImageAt(dc, skin.locationIcon, icon.x, icon.y);
           drawText(dc, l->text(), locationTextRect(state, lineTop), kLineFlags);
         }
         row += 1;

@@ -9,14 +9,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/win32/wide.h"
+#include "ui/control_kit.h"
 #include "ui/list_view.h"
 
 namespace vorunda {
-
-static_assert(sizeof(wchar_t) == 2, "Win32 wide text is UTF-16");
-inline const wchar_t* wideText(const std::u16string& text) {
-  return reinterpret_cast<const wchar_t*>(text.c_str());
-}
 
 // Where a detection's two controls were last moved (client coordinates); a control is
 // moved again only when its place changes and it is, or was, within the client.
@@ -44,21 +41,6 @@ Detection* detectionOfControl(HWND control);
 // The two child classes, registered once; the client's paint creates them.
 HWND createMalwareLinkStatic(HWND client, const Detection& detection);
 HWND createPlusMinusButton(HWND client, const Detection& detection);
-
-// Selects a GDI object into a device context for one scope and puts the old one back.
-class ScopedSelect {
- public:
-  ScopedSelect(HDC dc, HGDIOBJ object) : dc_(dc), old_(object ? SelectObject(dc, object) : nullptr) {}
-  ~ScopedSelect() {
-    if (old_) SelectObject(dc_, old_);
-  }
-  ScopedSelect(const ScopedSelect&) = delete;
-  ScopedSelect& operator=(const ScopedSelect&) = delete;
-
- private:
-  HDC dc_;
-  HGDIOBJ old_;
-};
 
 // A two-colour GradientFill over `rect`, GRADIENT_FILL_RECT_H or _V.
 void fillGradient(HDC dc, const RECT& rect, COLORREF from, COLORREF to, ULONG mode);

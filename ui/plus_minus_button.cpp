@@ -16,7 +16,7 @@ void onPaint(HWND window) {
   HDC dc = BeginPaint(window, &ps);
   if (const Detection* d = detectionOfControl(window)) {
     const SkinImage& image = d->expanded ? skin.minusBox : skin.plusBox;
-    if (image.dc) BitBlt(dc, 0, 0, image.width, image.height, image.dc, 0, 0, SRCCOPY);
+    copyImage(dc, image, image.width, image.height);
   }
   EndPaint(window, &ps);
 }
@@ -57,7 +57,7 @@ HWND createPlusMinusButton(HWND client, const Detection& detection) {
     RegisterClassExW(&wc);
     registered = true;
   }
-  return CreateWindowExW(0, kClassName, wideText(detection.identifierText()), WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+  return CreateWindowExW(0, kClassName, wide(detection.identifierText()), WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
                          client, nullptr, instance, nullptr);
 }
 

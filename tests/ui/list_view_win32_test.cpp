@@ -78,8 +78,9 @@ SkinImage makeImage(int width, int height, bool plus, bool minus) {
   return {dc, width, height};
 }
 
+// A font of `size` pixels cell height, as the skin gives its sizes.
 HFONT makeFont(int size, int weight, bool underline) {
-  return CreateFontW(-size, 0, 0, 0, weight, FALSE, underline, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+  return CreateFontW(size, 0, 0, 0, weight, FALSE, underline, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Tahoma");
 }
 
