@@ -2,11 +2,11 @@
 // real system, windows and update server behind its steps.
 #include <windows.h>
 
-#include "app/app_settings.h"
 #include "app/settings_phase.h"
 #include "app/startup_sequence.h"
 #include "lookup/update_server.h"
 #include "lookup/version_query.h"
+#include "platform/app_settings.h"
 #include "platform/date_time_format.h"
 #include "platform/module_resources.h"
 #include "platform/shell_open.h"
@@ -51,9 +51,9 @@ class Win32Startup final : public StartupSteps {
   bool askRetryConnection() override {
     const UiStrings::Connection& c = uiStrings().connection;
     const std::u16string text = c.line1 + u"\r\n\r\n" + c.line2;
-    // Only Yes asks again: a box that cannot be shown at all (0) ends the program like No
-    // instead of querying the server in an endless loop nobody sees.
-    return MessageBoxW(nullptr, wide(text), wide(c.title), MB_YESNO) == IDYES;
+    // Every answer but No asks again; under Wine the very first box of a session can fail
+    // (0) while the desktop starts, and the next round shows it.
+    return MessageBoxW(nullptr, wide(text), wide(c.title), MB_YESNO) != IDNO;
   }
 
   UpdateStamp loadSkin() override {

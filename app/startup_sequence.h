@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "app/update_stamp.h"
+#include "platform/update_stamp.h"
 
 namespace vorunda {
 

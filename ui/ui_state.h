@@ -7,11 +7,11 @@
 
 #include <shobjidl.h>
 
-#include "app/app_settings.h"
+#include "app/scan_thread.h"
+#include "platform/app_settings.h"
 #include "resources/skin_config.h"
 #include "resources/ui_strings.h"
 #include "scan/scan_observer.h"
-#include "scan/scan_thread.h"
 #include "ui/interface_state.h"
 
 namespace vorunda {
@@ -73,7 +73,8 @@ ScanResults& scanResults();
 void releaseScanResults();
 
 // Coalesces the scan's repaint requests: a view's control is invalidated when its bit
-// turns on; the control's paint takes the bit before drawing.
+// turns on; the control's paint takes the bit after BeginPaint (which validates whatever
+// was invalidated before it) and before reading the state it draws.
 PendingViews& pendingViews();
 
 // The redirect service's address (CONFIG RedirectUrl, or the -u= host and port).

@@ -60,8 +60,7 @@ class WindowScanHost final : public ScanHost {
   }
 
   bool retryConnection(const std::u16string& title, const std::u16string& message) override {
-    // A box that cannot be shown (0) counts as No rather than retrying unseen for ever.
-    return MessageBoxW(mainWindow(), wide(message), wide(title), MB_YESNO) == IDYES;
+    return MessageBoxW(mainWindow(), wide(message), wide(title), MB_YESNO) != IDNO;
   }
 
   void closeMainWindow() override { SendMessageW(mainWindow(), WM_CLOSE, 0, 0); }

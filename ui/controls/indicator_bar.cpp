@@ -30,10 +30,13 @@ void paintBar(HDC dc, uint32_t percent) {
 }
 
 void onPaint(HWND window) {
-  pendingViews().take(kIndicatorView);
-  const uint32_t percent = scanResults().progress.counters.progressPercent.load();
+  uint32_t percent = 0;
   {
     PaintScope scope(window);
+    // The bit is taken after BeginPaint: a change that arrives from here on invalidates
+    // the bar again for the next paint instead of being validated by this one.
+    pendingViews().take(kIndicatorView);
+    percent = scanResults().progress.counters.progressPercent.load();
     paintBar(scope.dc(), percent);
   }
   InterfaceState& state = interfaceState();
