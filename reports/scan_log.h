@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_settings.h"
+#include "platform/app_settings.h"
 #include "platform/clock.h"
 #include "platform/date_time_format.h"
 #include "resources/ui_strings.h"
-#include "scan/scan_thread.h"
+#include "app/scan_thread.h"
 
 namespace vorunda {
 

@@ -3,7 +3,7 @@
 
 #include <commdlg.h>
 
-#include "app/app_settings.h"
+#include "platform/app_settings.h"
 #include "platform/date_time_format.h"
 #include "platform/file_writer.h"
 #include "platform/text.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "scan/scan_thread.h"
+#include "app/scan_thread.h"
 
 namespace vorunda {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_settings.h"
+#include "platform/app_settings.h"
 #include "platform/date_time_format.h"
 #include "platform/module_resources.h"
 #include "platform/text.h"
