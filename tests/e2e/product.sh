@@ -117,9 +117,7 @@ tour() {
   step expanded
   python3 "$pixels" differs "$work/collapsed.png" "$work/expanded.png" $((ox + list_x)) \
     $((oy + list_y + 16)) 300 48 >"$work/why" || fail "$lang: the plus box opened nothing: $(cat "$work/why")"
-  # Each block takes two rows here, the opened one too (one location): the program's name
-  # is in the seventh row.
-  click $((list_x + 12)) $((list_y + 6 * 16 + 8))
+  click $((list_x + 12)) $((list_y + harmless_row * 16 + 8))
   expect "http://127.0.0.1:$server_port/$short/malware/?Test.Win32.HarmlessSample"
   click_control BuyNowButton
   expect "$base&l=$lang&t=order_infected&refer=vorunda"
@@ -176,18 +174,27 @@ tour() {
 here="$root/tests/e2e"
 # The detected locations in list order: the three traces in the order the scan checks
 # them (that of the shipped list), then the running program, whose name link is clicked
-# (the server's encyclopedia has a page for it).
+# (the server's encyclopedia has a page for it). HKEY_CURRENT_USER\Software is one key in
+# both registry views, so the 32-bit program finds each registry trace twice: two
+# locations of the same detection.
 log_lines=()
 while IFS=: read -r _ record; do
   case "$record" in
     "${pl_records[0]}") log_lines+=("$file_win=$file_name") ;;
-    "${pl_records[1]}") log_lines+=("HKEY_CURRENT_USER\\$value_key$value_value=$value_name") ;;
-    "${pl_records[2]}") log_lines+=("HKEY_CURRENT_USER\\$key_key=$key_name") ;;
+    "${pl_records[1]}") log_lines+=("HKEY_CURRENT_USER\\$value_key$value_value=$value_name")
+                        log_lines+=("HKEY_CURRENT_USER\\$value_key$value_value=$value_name") ;;
+    "${pl_records[2]}") log_lines+=("HKEY_CURRENT_USER\\$key_key=$key_name")
+                        log_lines+=("HKEY_CURRENT_USER\\$key_key=$key_name") ;;
   esac
 done < <(grep -n -x -F -e "${pl_records[0]}" -e "${pl_records[1]}" -e "${pl_records[2]}" "$work/records.lf" |
          sort -t: -k1,1n | awk '!seen[substr($0, index($0, ":") + 1)]++')
 # Wine names the module of a program on its Unix drive with a lower-case letter (z:\...).
 log_lines+=("${harmless_win,}=Test.Win32.HarmlessSample")
+# The list's rows: a collapsed block takes two (name, summary line), the first block,
+# opened by the tour, its name and one row per location. The program's block is the last.
+first_locations=$(printf '%s\n' "${log_lines[@]}" | grep -c -F "=${log_lines[0]#*=}")
+blocks=$(printf '%s\n' "${log_lines[@]#*=}" | sort -u | wc -l)
+harmless_row=$((1 + first_locations + 2 * (blocks - 2)))
 
 tour en-us 3 "3/19/2010 23:16:44"
 if [ -n "$tour_folder" ]; then
