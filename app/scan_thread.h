@@ -99,7 +99,7 @@ enum class ScanOutcome {
 ScanOutcome runScan(const ScanSystem& system, const ScanOptions& options, ScanHost& host,
                     ScanResults& results);
 
-// The document's name for the trace container resource and its type.
+// The name and type under which the executable embeds the trace container (data/vorunda.rc).
 inline constexpr char16_t kTraceContainerName[] = u"IDR_TRACE_SIGNATURES";
 inline constexpr char16_t kTraceContainerType[] = u"TRACE_SIGNATURES";
 
