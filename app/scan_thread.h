@@ -11,6 +11,7 @@
 #include "lookup/update_server.h"
 #include "platform/clock.h"
 #include "platform/sockets.h"
+#include "platform/standard_output.h"
 #include "scan/detection_list.h"
 #include "scan/scan_counters.h"
 #include "scan/scan_observer.h"
@@ -71,7 +72,8 @@ struct ScanSystem {
   Volumes& volumes;
   FileReader& files;
   Clock& clock;
-  std::ostream& diagnostics;  // the wide standard output's lines, for the trace checks
+  std::ostream& diagnostics;  // the trace checks' lines about malformed records
+  ProgramOutput& output;      // the program's output lines ("failed", "error: N", "Results:")
 };
 
 struct ScanOptions {

@@ -77,9 +77,9 @@ VersionReplyResult readVersionReply(const char* data, size_t length, UpdateStamp
 }
 
 bool queryServerVersion(const UpdateServerAddress& server, UpdateStamp& stamp,
-                        const SocketTimeouts& timeouts) {
+                        ProgramOutput& output, const SocketTimeouts& timeouts) {
   TcpConnection connection;
-  if (!connectToUpdateServer(connection, server, timeouts)) return false;
+  if (!connectToUpdateServer(connection, server, timeouts, output)) return false;
   const std::string request =
       "GET /nimora/version/ HTTP/1.1\r\nHost: " + server.hostHeader + "\r\n\r\n";
   connection.sendBytes(request.data(), request.size());

@@ -3,7 +3,7 @@
 #include "scan/trace_record.h"
 
 #include <climits>
-#include <iostream>
+#include <ostream>
 
 #include "platform/text.h"
 #include "scan/location_token_table.h"
@@ -150,10 +150,6 @@ bool traceHive(const TraceRecord& record, RegistryHive& hive, std::ostream& diag
   diagnostics << "invalid registry key: " << toUtf8(text.substr(0, end)) << '\n';
   diagnostics.flush();
   return false;
-}
-
-bool traceHive(const TraceRecord& record, RegistryHive& hive) {
-  return traceHive(record, hive, std::cout);
 }
 
 std::u16string traceHiveName(const TraceRecord& record) {

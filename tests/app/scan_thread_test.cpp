@@ -18,6 +18,8 @@
 #include "scan/fake_registry.h"
 #include "scan/trace_check_doubles.h"
 #include "scan/trace_container.h"
+#include "tools/traces/trace_container_writer.h"
+#include "support/recording_output.h"
 
 namespace vorunda {
 namespace {
@@ -126,7 +128,7 @@ class ScanThread : public testing::Test {
 
   ScanSystem system() {
     return ScanSystem{resources, registry, environment, fileProbe, false, processes,
-                      volumes,   files,    clock,       diagnostics};
+                      volumes,   files,    clock,       diagnostics, output};
   }
   void useServer(const std::string& address) { ASSERT_TRUE(parseUpdateServer(address, options.server)); }
 
@@ -139,6 +141,7 @@ class ScanThread : public testing::Test {
   MemoryFiles files;
   SteppingClock clock;
   std::ostringstream diagnostics;
+  RecordingOutput output;
   ScanOptions options;
   std::filesystem::path dumpFolder;
   CountingHost host;
@@ -167,6 +170,8 @@ TEST_F(ScanThread, WholePassPostsTheDocumentItDumpsAndReadsTheReply) {
   EXPECT_EQ(results.sectionCount.load(), 2u);  // gone.dll cannot be read
   EXPECT_EQ(results.processCount.load(), 1u);
   EXPECT_TRUE(results.lookupDone.load());
+  // The program's output lines go where the caller said.
+  EXPECT_EQ(output.lines, std::vector<std::string>{"narrow: Results:"});
 
   // Trace detections first, in list order, then the file the server named.
   const Detection* first = results.detections.first();

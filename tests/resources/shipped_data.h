@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/data_folder_resources.h"
+#include "support/data_folder_resources.h"
 #include "resources/resource_ini.h"
 
 namespace vorunda {

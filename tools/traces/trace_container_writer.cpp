@@ -1,4 +1,6 @@
 // Writing a trace container: used by the container tool and by tests, never by the scan.
+#include "tools/traces/trace_container_writer.h"
+
 #include <zlib.h>
 
 #include "scan/md5_digest.h"

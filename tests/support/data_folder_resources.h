@@ -1,6 +1,6 @@
-// ModuleResources read from the files that the resource script names, so that native
-// builds and tests load exactly the data the executable embeds, and a Windows test can
-// compare the embedded copy with its source.
+// ModuleResources read from the files that the resource script names, so that native tests
+// load exactly the data the executable embeds, and a Windows test can compare the
+// embedded copy with its source. Test support only: the program reads its own module.
 #pragma once
 
 #include <cstdint>

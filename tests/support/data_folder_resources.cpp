@@ -1,5 +1,5 @@
 // DataFolderResources: the resource script's plain resource lines and the files they name.
-#include "platform/data_folder_resources.h"
+#include "support/data_folder_resources.h"
 
 #include <algorithm>
 #include <cstdlib>
