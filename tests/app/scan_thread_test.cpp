@@ -1,6 +1,7 @@
 // The scan thread's whole pass, natively: doubles for the machine, a scripted update
 // server on loopback.
 #include <gtest/gtest.h>
+#include <unistd.h>  // getpid
 
 #include <cstdio>
 #include <filesystem>
@@ -110,8 +111,11 @@ class ScanThread : public testing::Test {
     files.files[u"c:\\apps\\a.exe"] = "MZ plain bytes of a";
     files.files[u"c:\\apps\\b.dll"] = "MZ plain bytes of b";
 
+    // A folder of this process and test alone: ctest runs the cases as parallel processes,
+    // and other builds on the machine run the same cases.
     dumpFolder = std::filesystem::temp_directory_path() /
-                 ("vorunda-scan-thread-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+                 ("vorunda-scan-thread-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dumpFolder);
     options.osMajor = 6;
     options.osMinor = 1;
