@@ -9,7 +9,8 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 libz-mingw-w64-dev
   wine64 xvfb xdotool imagemagick fonts-wine
-  libcpp-httplib-dev libsqlite3-dev sqlite3 chromium
+  libboost-dev libsqlite3-dev sqlite3 chromium
+  postgresql-15 libpq-dev
 )
 
 missing=()

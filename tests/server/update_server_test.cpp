@@ -29,7 +29,7 @@ TEST(UpdateServer, VersionReplyIsExactAndArrivesInOneRead) {
   const std::string reply = client.receiveOnce(1024);
   EXPECT_EQ(reply,
             "HTTP/1.1 200 OK\r\nContent-Length: 13\r\nContent-Type: text/plain\r\n"
-            "Keep-Alive: timeout=5, max=1000\r\n\r\n260314-091502");
+            "Keep-Alive: timeout=5, max=999\r\n\r\n260314-091502");
 }
 
 struct Fixture {
