@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "server/signature_store.h"
-#include "server/sqlite_store.h"
+#include "server/open_store.h"
+#include "server/operator_log.h"
 #include "server/update_server.h"
 
 using namespace vorunda::server;
@@ -29,7 +30,9 @@ constexpr const char* kUsage =
 
 constexpr const char* kServeHelp =
     "usage: vorunda-server serve --db FILE [OPTIONS]\n"
-    "  --db FILE             signature store (SQLite; created and seeded when missing)\n"
+    "  --db FILE|URL         signature store: a SQLite file (created and seeded when missing)\n"
+    "                        or a postgresql://USER@HOST:PORT/DATABASE address shared by\n"
+    "                        several server processes (schema created when missing)\n"
     "  --address A           address to listen on (default 127.0.0.1)\n"
     "  --port N              port (default 80; 0 picks a free port)\n"
     "  --stamp YYMMDD-HHMMSS newest build's stamp for the version query (default 100319-231644)\n"
@@ -146,13 +149,13 @@ bool isStamp(const std::string& s) {
          field(11) <= 59;
 }
 
-std::unique_ptr<SqliteStore> openStore(const Arguments& args, std::string& error) {
+std::unique_ptr<SignatureStore> openStore(const Arguments& args, std::string& error) {
   const std::string db = args.get("--db");
   if (db.empty()) {
     error = "--db FILE is required";
     return nullptr;
   }
-  return SqliteStore::open(db, error);
+  return openSignatureStore(db, error);
 }
 
 int serve(int argc, char** argv) {
@@ -320,7 +323,7 @@ int list(int argc, char** argv) {
   if (!store) return args.get("--db").empty() ? usageError(error, kListHelp) : failure(error);
   if (!store->listSignatures(args.get("--name"),
                              [](const SignatureRow& r) {
-                               std::printf("%s\t%s\t%s\n", r.name.c_str(), digestKindText(r.kind), r.digest.c_str());
+                               std::printf("%s\t%s\t%s\n", printable(r.name).c_str(), digestKindText(r.kind), r.digest.c_str());
                              },
                              error))
     return failure(error);
@@ -344,7 +347,7 @@ int stats(int argc, char** argv) {
   for (auto [label, rows] : {std::pair{"os", &s.byOs}, std::pair{"langid", &s.byLangid},
                              std::pair{"refer", &s.byRefer}})
     for (const auto& [value, count] : *rows)
-      std::printf("%s=%s\t%llu\n", label, value.c_str(), static_cast<unsigned long long>(count));
+      std::printf("%s=%s\t%llu\n", label, printable(value).c_str(), static_cast<unsigned long long>(count));
   return 0;
 }
 

@@ -37,7 +37,7 @@ void StatisticsWriter::add(const LookupSummary& summary, uint32_t matches) {
 
 size_t StatisticsWriter::pending() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return pending_.size();
+  return pending_.size() + inFlight_;
 }
 
 uint64_t StatisticsWriter::dropped() const {
@@ -53,19 +53,27 @@ bool StatisticsWriter::writeQueued(std::string& error) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     batch.swap(pending_);
+    inFlight_ = batch.size();
   }
   if (batch.empty()) return true;
-  if (write_(batch, error)) return true;
-  // Back in front of what arrived meanwhile, within the bound.
-  std::lock_guard<std::mutex> lock(mutex_);
-  batch.insert(batch.end(), std::make_move_iterator(pending_.begin()), std::make_move_iterator(pending_.end()));
-  if (batch.size() > timing_.maxPending) {
-    const size_t excess = batch.size() - timing_.maxPending;
-    batch.erase(batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(excess));
-    dropped_ += excess;
+  const bool written = write_(batch, error);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    inFlight_ = 0;
+    if (!written) {
+      // Back in front of what arrived meanwhile, within the bound.
+      batch.insert(batch.end(), std::make_move_iterator(pending_.begin()), std::make_move_iterator(pending_.end()));
+      if (batch.size() > timing_.maxPending) {
+        const size_t excess = batch.size() - timing_.maxPending;
+        batch.erase(batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(excess));
+        dropped_ += excess;
+      }
+      pending_.swap(batch);
+    }
   }
-  pending_.swap(batch);
-  return false;
+  // The background thread may have found the queue empty while this batch was out.
+  if (!written) changed_.notify_one();
+  return written;
 }
 
 void StatisticsWriter::loop() {

@@ -43,6 +43,7 @@ class StatisticsWriter {
   // Writes everything queued now; false with `error` when the store refuses (the
   // summaries stay queued).
   bool flush(std::string& error);
+  // Summaries not yet written, the batch being written included.
   size_t pending() const;
   uint64_t dropped() const;
 
@@ -55,6 +56,7 @@ class StatisticsWriter {
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<PendingLookup> pending_;
+  size_t inFlight_ = 0;
   uint64_t dropped_ = 0;
   bool stopping_ = false;
   std::mutex writing_;  // one batch at a time

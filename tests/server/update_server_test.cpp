@@ -11,7 +11,7 @@ namespace {
 
 using namespace vorunda::server::testing;
 
-uint64_t lookupsRecorded(SqliteStore& store) {
+uint64_t lookupsRecorded(SignatureStore& store) {
   StoreStatistics s;
   std::string error;
   EXPECT_TRUE(store.statistics(s, error)) << error;
@@ -36,7 +36,7 @@ struct Fixture {
   std::string sig1 = fakeDigest(11, 32), sig2 = fakeDigest(12, 32), sig3 = fakeDigest(13, 32);
   std::string sig8 = fakeDigest(18, 40), twice = fakeDigest(20, 32);
 
-  void seed(SqliteStore& store) {
+  void seed(SignatureStore& store) {
     std::string error;
     ASSERT_TRUE(store.addSignatures("Trojan.Win32.First", "", {{"", DigestKind::Sig1, sig1}}, error)) << error;
     ASSERT_TRUE(store.addSignatures("riskware.Second", "", {{"", DigestKind::Sig2, sig2}}, error)) << error;
