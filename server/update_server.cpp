@@ -11,6 +11,7 @@
 #include <boost/beast/http.hpp>
 #include <chrono>
 #include <csignal>
+#include <limits>
 #include <list>
 #include <mutex>
 #include <optional>
@@ -142,6 +143,8 @@ class Session : public std::enable_shared_from_this<Session> {
   void readHead() {
     head_.emplace();
     head_->header_limit(static_cast<std::uint32_t>(options_.maxHeadBytes));
+    // The announced length is judged by the route, after the head.
+    head_->body_limit(std::numeric_limits<std::uint64_t>::max());
     arm(options_.requestTimeoutMs);
     http::async_read_header(socket_, buffer_, *head_,
                             [self = shared_from_this()](beast::error_code ec, size_t) { self->onHead(ec); });
