@@ -3,61 +3,18 @@
 // either process, imports done twice at once leave one entry each, and the statistics
 // count every lookup once both processes have stopped.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <fstream>
 #include <set>
 
+#include "server_process.h"
 #include "store_fixture.h"
-
-extern char** environ;
 
 namespace vorunda::server {
 namespace {
 
 using namespace vorunda::server::testing;
-
-// `vorunda-server serve` in a child process; the port it prints is read back.
-class ServerProcess {
- public:
-  ServerProcess(const std::string& db, int port, const std::string& stamp) {
-    int out[2];
-    if (::pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string portText = std::to_string(port);
-    const char* argv[] = {VORUNDA_SERVER_BINARY, "serve", "--db", db.c_str(), "--port", portText.c_str(),
-                          "--reuse-port", "--stamp", stamp.c_str(), nullptr};
-    if (posix_spawn(&pid_, VORUNDA_SERVER_BINARY, &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    std::string line;
-    char c;
-    while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    ::close(out[0]);
-    std::sscanf(line.c_str(), "listening on 127.0.0.1:%d", &port_);
-  }
-  ~ServerProcess() { stop(); }
-  int port() const { return port_; }
-  // SIGTERM, then the exit code (-1 when it did not exit normally).
-  int stop() {
-    if (pid_ <= 0) return exit_;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    exit_ = ::waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    pid_ = 0;
-    return exit_;
-  }
-
- private:
-  pid_t pid_ = 0;
-  int port_ = 0;
-  int exit_ = -1;
-};
 
 int runCommand(const std::string& arguments) {
   const int status = std::system((std::string(VORUNDA_SERVER_BINARY) + " " + arguments + " >/dev/null 2>&1").c_str());
@@ -79,9 +36,9 @@ TEST(TwoServerProcesses, ShareOneDatabaseAndOnePort) {
   const std::string expected = "[2]\r\nfound=Trojan.Win32.Known\r\n[3]\r\nfound=heuristic.hiddenmodule\r\n";
   const std::string request = lookupRequest(lookupBody(lookupDocument(files)));
 
-  ServerProcess first(store.address(), 0, "260101-000001");
+  ServerProcess first(VORUNDA_SERVER_BINARY, store.address(), 0, "260101-000001");
   ASSERT_GT(first.port(), 0);
-  ServerProcess second(store.address(), first.port(), "260101-000002");
+  ServerProcess second(VORUNDA_SERVER_BINARY, store.address(), first.port(), "260101-000002");
   ASSERT_EQ(second.port(), first.port());
 
   // Imports from the command line, each name twice at the same time.
