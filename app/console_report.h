@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "scan/scan_thread.h"
+#include "app/scan_thread.h"
 
 namespace vorunda {
 

@@ -13,12 +13,13 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_settings.h"
 #include "app/console_options.h"
 #include "app/console_report.h"
+#include "app/scan_thread.h"
 #include "app/settings_phase.h"
 #include "lookup/update_server.h"
 #include "lookup/version_query.h"
+#include "platform/app_settings.h"
 #include "platform/date_time_format.h"
 #include "platform/environment.h"
 #include "platform/file_probe.h"
@@ -34,7 +35,6 @@
 #include "platform/wow64.h"
 #include "resources/skin_config.h"
 #include "resources/ui_strings.h"
-#include "scan/scan_thread.h"
 
 namespace vorunda {
 namespace {

@@ -1,8 +1,8 @@
 // The program's entry point: the settings phase, then the start-up sequence.
 #include <windows.h>
 
-#include "app/app_settings.h"
 #include "app/settings_phase.h"
+#include "platform/app_settings.h"
 #include "platform/system_info.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "app/app_settings.h"
+#include "platform/app_settings.h"
 #include "platform/system_info.h"
 
 namespace vorunda {

@@ -4,9 +4,9 @@
 
 #include <cstddef>
 
-#include "app/update_stamp.h"
 #include "lookup/update_server.h"
 #include "platform/sockets.h"
+#include "platform/update_stamp.h"
 
 namespace vorunda {
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs from Debian's packages whatever the build and the tests need and this machine
-# lacks. Quiet and quick when everything is present; says clearly what failed otherwise.
+# lacks: every package that a build, a test or a script of this repository calls.
+# Quiet and quick when everything is present; says clearly what failed otherwise.
 set -u
 
 packages=(
@@ -11,6 +12,8 @@ packages=(
   wine64 xvfb xdotool imagemagick fonts-wine
   libboost-dev libsqlite3-dev sqlite3 chromium
   postgresql-15 libpq-dev
+  libcpp-httplib-dev libsqlite3-dev sqlite3 pkg-config chromium
+  python3 bc
 )
 
 missing=()
@@ -24,9 +27,13 @@ echo "install-deps: installing ${missing[*]}"
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-if ! $sudo apt-get update -qq >/tmp/vorunda-apt.log 2>&1 ||
-   ! $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >>/tmp/vorunda-apt.log 2>&1; then
-  echo "install-deps: could not install ${missing[*]} from Debian's packages; see /tmp/vorunda-apt.log" >&2
-  tail -n 5 /tmp/vorunda-apt.log >&2
+# apt's output goes to a private file (mktemp: mode 0600, a fresh name), kept only when
+# the installation fails.
+log=$(mktemp "${TMPDIR:-/tmp}/vorunda-apt.XXXXXX") || { echo "install-deps: no temporary file" >&2; exit 1; }
+if ! $sudo apt-get update -qq >"$log" 2>&1 ||
+   ! $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >>"$log" 2>&1; then
+  echo "install-deps: could not install ${missing[*]} from Debian's packages; see $log" >&2
+  tail -n 5 "$log" >&2
   exit 1
 fi
+rm -f "$log"

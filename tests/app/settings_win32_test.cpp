@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/settings_phase.h"
-#include "app/update_stamp.h"
 #include "platform/system_info.h"
 #include "platform/text.h"
+#include "platform/update_stamp.h"
 #include "platform/win32/wide.h"
 
 namespace vorunda {

@@ -6,7 +6,7 @@ vorunda_add_test(resources_test NATIVE_ONLY
     ${CMAKE_CURRENT_LIST_DIR}/skin_config_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/data_files_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/data_folder_resources_test.cpp
-  LIBS vorunda_resources)
+  LIBS vorunda_resources vorunda_app)  # the app: languages chosen on the command line
 if(TARGET resources_test)
   target_compile_definitions(resources_test PRIVATE VORUNDA_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
 endif()

@@ -9,13 +9,13 @@
 #include <map>
 #include <sstream>
 
+#include "app/scan_thread.h"
 #include "lookup/script_server.h"
 #include "platform/file_reader.h"
 #include "platform/module_resources.h"
 #include "platform/text.h"
 #include "scan/fake_processes.h"
 #include "scan/fake_registry.h"
-#include "scan/scan_thread.h"
 #include "scan/trace_check_doubles.h"
 #include "scan/trace_container.h"
 

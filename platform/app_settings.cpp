@@ -1,5 +1,5 @@
 // The process-wide settings record.
-#include "app/app_settings.h"
+#include "platform/app_settings.h"
 
 namespace vorunda {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/update_stamp.h"
+#include "platform/update_stamp.h"
 
 namespace vorunda {
 

@@ -1,5 +1,5 @@
 // UpdateStamp text form and point in time.
-#include "app/update_stamp.h"
+#include "platform/update_stamp.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // The scan thread's one pass, step by step.
-#include "scan/scan_thread.h"
+#include "app/scan_thread.h"
 
 #include <chrono>
 #include <vector>

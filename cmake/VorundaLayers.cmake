@@ -1,0 +1,158 @@
+# The layers of the program, lowest first. Each row is a path prefix (relative to the
+# source root) and its layer number; the longest matching prefix decides. A file may include
+# (and a library may link) what lies in a lower layer or in its own folder; the folders of
+# the top program layer (app, ui, reports) may also use each other. The scan thread sits in
+# app/ but forms a layer of its own below the rest of app/, so it cannot reach the
+# settings record or the window. Tools and the server stand beside the program and may use
+# any of its layers; nothing in the program may use them.
+#
+# Used two ways:
+#   cmake -DROOT=<source root> -P cmake/VorundaLayers.cmake
+#     checks every #include "folder/..." line of the layered folders and fails with one
+#     line per include that points upward or sideways.
+#   include(VorundaLayers) + vorunda_check_link_layers(targets...)
+#     checks the same rule on the libraries the given targets link (at configure time).
+set(VORUNDA_LAYERS
+  "platform/=0"
+  "scan/=1"
+  "resources/=1"
+  "lookup/=2"
+  "app/scan_thread=3"
+  "app/=4"
+  "ui/=4"
+  "reports/=4"
+  "tools/=5"
+  "server/=5")
+set(VORUNDA_TOP_PROGRAM_LAYER 4)
+
+# Sets <rank_var> and <group_var> for a path relative to the source root; both are empty
+# when the path lies in no layered folder.
+function(vorunda_layer_of path rank_var group_var)
+  set(best_length 0)
+  set(rank "")
+  set(group "")
+  foreach(row IN LISTS VORUNDA_LAYERS)
+    string(REPLACE "=" ";" parts "${row}")
+    list(GET parts 0 prefix)
+    list(GET parts 1 number)
+    string(LENGTH "${prefix}" length)
+    string(SUBSTRING "${path}" 0 ${length} head)
+    if(head STREQUAL prefix AND length GREATER best_length)
+      set(best_length ${length})
+      set(rank ${number})
+      set(group "${prefix}")
+    endif()
+  endforeach()
+  set(${rank_var} "${rank}" PARENT_SCOPE)
+  set(${group_var} "${group}" PARENT_SCOPE)
+endfunction()
+
+# Sets <result_var> to TRUE when code at layer (from_rank, from_group) may use code at
+# (to_rank, to_group).
+function(vorunda_layer_allows from_rank from_group to_rank to_group result_var)
+  set(allowed FALSE)
+  if(to_rank LESS from_rank OR to_group STREQUAL from_group)
+    set(allowed TRUE)
+  elseif(to_rank EQUAL VORUNDA_TOP_PROGRAM_LAYER AND from_rank EQUAL VORUNDA_TOP_PROGRAM_LAYER)
+    set(allowed TRUE)
+  endif()
+  set(${result_var} ${allowed} PARENT_SCOPE)
+endfunction()
+
+# The layer of a library target: the highest layer among its own sources.
+function(vorunda_target_layer target rank_var group_var)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(rank "")
+  set(group "")
+  foreach(source IN LISTS sources)
+    if(NOT IS_ABSOLUTE "${source}")
+      set(source "${source_dir}/${source}")
+    endif()
+    file(RELATIVE_PATH relative "${CMAKE_SOURCE_DIR}" "${source}")
+    vorunda_layer_of("${relative}" source_rank source_group)
+    if(NOT source_rank STREQUAL "" AND (rank STREQUAL "" OR source_rank GREATER rank))
+      set(rank ${source_rank})
+      set(group "${source_group}")
+    endif()
+  endforeach()
+  set(${rank_var} "${rank}" PARENT_SCOPE)
+  set(${group_var} "${group}" PARENT_SCOPE)
+endfunction()
+
+# Fails the configuration when one of the targets links a library of a layer it may not use.
+function(vorunda_check_link_layers)
+  set(faults "")
+  foreach(target IN LISTS ARGN)
+    vorunda_target_layer(${target} from_rank from_group)
+    if(from_rank STREQUAL "")
+      continue()
+    endif()
+    get_target_property(links ${target} LINK_LIBRARIES)
+    foreach(link IN LISTS links)
+      if(NOT TARGET "${link}")
+        continue()
+      endif()
+      get_target_property(imported "${link}" IMPORTED)
+      if(imported)
+        continue()
+      endif()
+      vorunda_target_layer(${link} to_rank to_group)
+      if(to_rank STREQUAL "")
+        continue()
+      endif()
+      vorunda_layer_allows(${from_rank} "${from_group}" ${to_rank} "${to_group}" allowed)
+      if(NOT allowed)
+        string(APPEND faults "\n  ${target} (${from_group}) links ${link} (${to_group})")
+      endif()
+    endforeach()
+  endforeach()
+  if(faults)
+    message(FATAL_ERROR "Libraries linking against the layers:${faults}")
+  endif()
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  if(NOT ROOT)
+    message(FATAL_ERROR "usage: cmake -DROOT=<source root> -P VorundaLayers.cmake")
+  endif()
+  set(faults "")
+  set(checked 0)
+  foreach(row IN LISTS VORUNDA_LAYERS)
+    string(REPLACE "=" ";" parts "${row}")
+    list(GET parts 0 prefix)
+    file(GLOB_RECURSE files RELATIVE "${ROOT}" "${ROOT}/${prefix}*.h" "${ROOT}/${prefix}*.cpp"
+         "${ROOT}/${prefix}*.c" "${ROOT}/${prefix}*.rc")
+    foreach(file IN LISTS files)
+      # Only the row that owns the file checks it (app/ must not check app/scan_thread.*).
+      vorunda_layer_of("${file}" from_rank from_group)
+      if(NOT from_group STREQUAL prefix)
+        continue()
+      endif()
+      math(EXPR checked "${checked} + 1")
+      # One list element per line: the characters that CMake lists treat specially go first.
+      file(READ "${ROOT}/${file}" content)
+      string(REGEX REPLACE "[];[\\]" "_" content "${content}")
+      string(REPLACE "\n" ";" lines "${content}")
+      set(number 0)
+      foreach(line IN LISTS lines)
+        math(EXPR number "${number} + 1")
+        if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+          set(target "${CMAKE_MATCH_1}")
+          vorunda_layer_of("${target}" to_rank to_group)
+          if(to_rank STREQUAL "")
+            continue()
+          endif()
+          vorunda_layer_allows(${from_rank} "${from_group}" ${to_rank} "${to_group}" allowed)
+          if(NOT allowed)
+            string(APPEND faults "\n${file}:${number}: includes ${target} (layer ${to_group} may not be used from ${from_group})")
+          endif()
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  if(faults)
+    message(FATAL_ERROR "Includes against the layers:${faults}")
+  endif()
+  message(STATUS "Layers: ${checked} files checked, every include points downward")
+endif()
