@@ -103,6 +103,8 @@ std::unique_ptr<PostgresConnection> PostgresConnection::open(const std::string& 
     error = message(c->conn, "cannot connect to the PostgreSQL database");
     return nullptr;
   }
+  // Notices ("relation already exists, skipping") are not for the operator's terminal.
+  PQsetNoticeProcessor(c->conn, [](void*, const char*) {}, nullptr);
   return c;
 }
 

@@ -82,14 +82,15 @@ class UpdateServer::Http {
 
   ServerOptions options;
   Routes routes;
-  asio::io_context ioc;
-  tcp::acceptor acceptor;
-  asio::steady_timer retry;
-  std::optional<asio::signal_set> signals;
+  // Before the I/O context: handlers it still holds when it goes reach these.
   std::atomic<bool> running{false}, stopping{false};
   std::atomic<size_t> connections{0};
   std::mutex sessionsMutex;
   std::list<std::weak_ptr<Session>> sessions;
+  asio::io_context ioc;
+  tcp::acceptor acceptor;
+  asio::steady_timer retry;
+  std::optional<asio::signal_set> signals;
 };
 
 namespace {

@@ -103,13 +103,14 @@ struct Processes {
 
 Processes& processes(int count) {
   std::lock_guard<std::mutex> lock(setupMutex);
-  static std::map<int, std::unique_ptr<Processes>> all;
-  auto& p = all[count];
-  if (!p) {
-    all.clear();  // one deployment at a time
-    p = std::make_unique<Processes>(count);
+  static std::unique_ptr<Processes> current;  // one deployment at a time
+  static int currentCount = 0;
+  if (!current || currentCount != count) {
+    current.reset();
+    current = std::make_unique<Processes>(count);
+    currentCount = count;
   }
-  return *all[count];
+  return *current;
 }
 
 void exchange(benchmark::State& state, int port, bool emptyReply) {
