@@ -75,9 +75,10 @@ struct InProcess {
 
 std::mutex setupMutex;  // the benchmark's threads set up a target once
 
+std::map<std::string, std::unique_ptr<InProcess>> targets;
+
 InProcess& target(const std::string& name) {
   std::lock_guard<std::mutex> lock(setupMutex);
-  static std::map<std::string, std::unique_ptr<InProcess>> targets;
   auto& t = targets[name];
   if (!t) {
     if (name == "floor") t = std::make_unique<InProcess>(std::nullopt, true);
@@ -101,10 +102,11 @@ struct Processes {
   int port() const { return servers.empty() ? -1 : servers[0]->port(); }
 };
 
+std::unique_ptr<Processes> current;  // one deployment at a time
+int currentCount = 0;
+
 Processes& processes(int count) {
   std::lock_guard<std::mutex> lock(setupMutex);
-  static std::unique_ptr<Processes> current;  // one deployment at a time
-  static int currentCount = 0;
   if (!current || currentCount != count) {
     current.reset();
     current = std::make_unique<Processes>(count);
@@ -148,6 +150,21 @@ BENCHMARK(scaleOut)->ArgName("processes")->Arg(1)->Arg(2)->Threads(8)->Threads(3
     ->Repetitions(3);
 
 }  // namespace
+
+// Servers, processes and databases go in a set order once the benchmarks are done, not
+// in whatever order the program's exit would take them.
+void releaseDeployments() {
+  current.reset();
+  targets.clear();
+}
+
 }  // namespace vorunda::server
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  vorunda::server::releaseDeployments();
+  benchmark::Shutdown();
+  return 0;
+}
