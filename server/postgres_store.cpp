@@ -106,6 +106,12 @@ void PostgresStore::release(std::unique_ptr<PostgresConnection> connection) {
   if (connection->broken || PQstatus(connection->conn) != CONNECTION_OK ||
       PQtransactionStatus(connection->conn) != PQTRANS_IDLE) {
     forgetFilter();
+    // A lost session usually means the database restarted or ended them all: the idle
+    // ones are most likely lost too, and each would cost a caller a failure to find out.
+    if (PQstatus(connection->conn) != CONNECTION_OK) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      idle_.clear();
+    }
     return;
   }
   std::lock_guard<std::mutex> lock(mutex_);

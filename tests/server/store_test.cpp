@@ -266,6 +266,45 @@ TEST_P(Store, StatisticsRefusedForAWhileAreWrittenLater) {
   EXPECT_EQ(s.lookups, 50u);
 }
 
+// The database ends every session of the store (a restart does the same): the store's
+// pooled connections are broken, and the store answers right again by itself.
+TEST(PostgresStore, AnswersAgainAfterTheDatabaseEndsItsSessions) {
+  FreshStore store(StoreKind::Postgres);
+  ASSERT_TRUE(store.get()) << store.error();
+  std::string error;
+  const std::string sig2 = fakeDigest(7, 32);
+  ASSERT_TRUE(store->addSignatures("Trojan.Survivor", "", {{"", DigestKind::Sig2, sig2}}, error)) << error;
+  SignatureSection section;
+  ASSERT_TRUE(makeSignatureSection(1, "", sig2, "", fakeDigest(8, 40), section));
+  std::vector<SectionMatch> matches;
+  ASSERT_TRUE(store->lookup({section}, matches, error)) << error;
+
+  PGconn* admin = PQconnectdb(store.address().c_str());
+  PGresult* r = PQexec(admin,
+                       "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                       "WHERE datname = current_database() AND pid <> pg_backend_pid()");
+  EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQerrorMessage(admin);
+  EXPECT_GE(PQntuples(r), 1);
+  PQclear(r);
+  PQfinish(admin);
+
+  int failures = 0;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    matches.clear();
+    if (store->lookup({section}, matches, error)) break;
+    ++failures;
+  }
+  EXPECT_LE(failures, 1) << error;  // only the call that met the broken connection
+  ASSERT_EQ(matches.size(), 1u);
+  EXPECT_EQ(matches[0].names, std::vector<std::string>{"Trojan.Survivor"});
+  ASSERT_TRUE(store->recordLookup({1, "6.1", "en-us", "", 1, 0, 0}, 1, error));
+  StoreStatistics s;
+  bool written = false;
+  for (int attempt = 0; attempt < 5 && !written; ++attempt) written = store->statistics(s, error);
+  EXPECT_TRUE(written) << error;
+  EXPECT_EQ(s.lookups, 1u);
+}
+
 TEST(SqliteStore, NamesTheFileItCannotOpen) {
   TempDir dir;
   std::string error;
