@@ -40,11 +40,21 @@ case "$action" in
         exit 1
       fi
     fi
+    # The skin's face, Tahoma, as a Windows system has it: Debian's wine64 does not load
+    # the fonts of fonts-wine from /usr/share/wine/fonts by itself (its programs then draw
+    # in DejaVu Sans), but it loads every font in the prefix's Fonts folder.
+    for font in /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf; do
+      target="$WINEPREFIX/drive_c/windows/Fonts/${font##*/}"
+      [ -f "$font" ] && [ ! -f "$target" ] && cp "$font" "$target"
+    done
     # A persistent server: each test process then starts in a fraction of a second. The
     # prefix's services are started here too, with no output: started later by a test,
     # they would inherit its output pipe and keep ctest waiting for the pipe to close.
     "$WINESERVER" -p </dev/null >/dev/null 2>&1
-    (unset DISPLAY; "$WINE" wineboot </dev/null >/dev/null 2>&1)
+    # The prefix's desktop process, started here, chooses the display driver for every
+    # later Wine process: started without the virtual display, the tests' windows would
+    # be drawn nowhere (and read back black). So it gets the display when one runs.
+    (use_display; "$WINE" wineboot </dev/null >/dev/null 2>&1)
     exit 0
     ;;
   stop)

@@ -1,0 +1,26 @@
+// The skin's 20 fonts, made once at start-up from CONFIG's font groups (Windows only).
+#pragma once
+
+#include <windows.h>
+
+#include "resources/skin_config.h"
+
+namespace vorunda {
+
+struct SkinFonts {  // one HFONT per font prefix, named as SkinConfig::Fonts
+  HFONT help, warning, saveLog, stats, objectsDetected, scanning, scannedFileName,
+      listViewHeader, listViewMalwareName, listViewLocations, listViewRisk, info, copyright,
+      websiteUrl, button, radio, radioDetails, buyNowButton, indicator, licenseAgreementLink;
+};
+
+SkinFonts& skinFonts();  // the program's one record; all null until createSkinFonts
+
+// The 20 CreateFontW calls in their order (Help, Warning, SaveLog, Stats, ObjectsDetected,
+// Scanning, ScannedFileName, ListViewHeader, ListViewMalwareName, ListViewLocations,
+// ListViewRisk, Info, Copyright, WebsiteURL, Button, Radio, RadioDetails, BuyNowButton,
+// Indicator, LicenseAgreementLink). Size is the cell height in pixels (a positive
+// height); Weight, Italic and Underline as CONFIG gives them. A font that cannot be made
+// stays null; nothing is deleted.
+void createSkinFonts(const SkinConfig& config);
+
+}  // namespace vorunda

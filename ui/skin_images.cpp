@@ -1,0 +1,128 @@
+// Decoding the skin's JPEG resources with OLE's picture loader into memory device contexts.
+#include "ui/skin_images.h"
+
+#include <ole2.h>
+#include <olectl.h>
+
+#include <array>
+#include <cstring>
+
+#include "platform/win32/wide.h"
+#include "ui/skin_picture_records.h"
+
+namespace vorunda {
+
+const char16_t kOleLoadPictureFailed[] = u"OleLoadPicture() failed!";
+const char16_t kGetHandleFailed[] = u"picture->get_Handle() failed!";
+
+namespace {
+
+void showErrorBox(const std::u16string& text, const std::u16string& caption) {
+  MessageBoxW(nullptr, wide(text), wide(caption), MB_ICONERROR);
+}
+
+SkinErrorBox errorBox = showErrorBox;
+
+SkinImage& imageOf(SkinImages& images, PictureKey key) {
+  static SkinImage SkinImages::*const fields[kPictureKeyCount] = {
+      &SkinImages::main,           &SkinImages::helpButton,
+      &SkinImages::warning,        &SkinImages::processesScanned,
+      &SkinImages::malwareTracesScanned, &SkinImages::objectsDetected,
+      &SkinImages::indicatorEmpty, &SkinImages::indicatorFull,
+      &SkinImages::nextButton1,    &SkinImages::nextButton2,
+      &SkinImages::previousButton, &SkinImages::startButton,
+      &SkinImages::selectedRadioButton, &SkinImages::unselectedRadioButton,
+      &SkinImages::minusBox,       &SkinImages::plusBox,
+      &SkinImages::locationIcon,   &SkinImages::uncheckedCheckBox,
+      &SkinImages::checkedCheckBox, &SkinImages::buyNowButton,
+      &SkinImages::infoBox,
+  };
+  return images.*fields[size_t(key)];
+}
+
+// Decodes the IMAGE_DATA resource `name` of `module`; null (after the message) when it is
+// missing, cannot be decoded or yields no bitmap. The picture object is kept, never
+// released: it owns the bitmap, which must stay valid for the whole run.
+HBITMAP decodePicture(HINSTANCE module, const std::u16string& name, const std::u16string& title) {
+  IStream* stream = nullptr;
+  DWORD size = 0;
+  if (HRSRC found = FindResourceW(module, wide(name), L"IMAGE_DATA")) {
+    HGLOBAL loaded = LoadResource(module, found);
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    size = SizeofResource(module, found);
+    HGLOBAL block = bytes ? GlobalAlloc(GMEM_MOVEABLE, size) : nullptr;
+    if (void* copy = block ? GlobalLock(block) : nullptr) {
+      std::memcpy(copy, bytes, size);
+      GlobalUnlock(block);
+      if (FAILED(CreateStreamOnHGlobal(block, TRUE, &stream))) stream = nullptr;
+    }
+    if (block && !stream) GlobalFree(block);
+  }
+  IPicture* picture = nullptr;
+  HRESULT loaded = stream ? OleLoadPicture(stream, LONG(size), FALSE, IID_IPicture,
+                                           reinterpret_cast<void**>(&picture))
+                          : E_FAIL;
+  if (stream) stream->Release();
+  if (FAILED(loaded) || !picture) {
+    errorBox(kOleLoadPictureFailed, title);
+    return nullptr;
+  }
+  OLE_HANDLE handle = 0;
+  if (FAILED(picture->get_Handle(&handle)) || !handle) {
+    errorBox(kGetHandleFailed, title);
+    return nullptr;
+  }
+  return reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(handle));
+}
+
+// The bitmap's size as GetDIBits reports it into a bare header; false when it cannot.
+bool measure(HDC dc, HBITMAP bitmap, PictureSize& size) {
+  BITMAPINFO info;
+  std::memset(&info, 0, sizeof info);
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biBitCount = 0;
+  if (!GetDIBits(dc, bitmap, 0, 0, nullptr, &info, DIB_RGB_COLORS)) return false;
+  size = {info.bmiHeader.biWidth, info.bmiHeader.biHeight};
+  return true;
+}
+
+}  // namespace
+
+SkinImages& skinImages() {
+  static SkinImages images;
+  return images;
+}
+
+SkinErrorBox setSkinErrorBox(SkinErrorBox box) {
+  SkinErrorBox previous = errorBox;
+  errorBox = box;
+  return previous;
+}
+
+void loadSkinImages(HINSTANCE module, const SkinConfig& config, const std::u16string& windowTitle) {
+  static_assert(sizeof(BITMAPINFOHEADER) == 40, "the header GetDIBits fills");
+  std::array<HBITMAP, kPictureKeyCount> bitmaps{};
+  for (PictureKey key : kPictureDecodeOrder)
+    bitmaps[size_t(key)] = decodePicture(module, pictureName(config.picture, key), windowTitle);
+
+  PictureSizeRecords records;
+  SkinImages images;
+  for (PictureKey key : kPictureMeasureOrder) {
+    SkinImage& image = imageOf(images, key);
+    image.dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = bitmaps[size_t(key)];
+    if (!bitmap) continue;
+    if (image.dc) SelectObject(image.dc, bitmap);
+    PictureSize measured;
+    if (measure(image.dc, bitmap, measured)) records.recordMeasured(key, measured);
+  }
+  for (size_t i = 0; i < kPictureKeyCount; ++i) {
+    const PictureSize size = records.sizeOf(PictureKey(i));
+    SkinImage& image = imageOf(images, PictureKey(i));
+    image.width = size.width;
+    image.height = size.height;
+  }
+  skinImages() = images;
+}
+
+}  // namespace vorunda
