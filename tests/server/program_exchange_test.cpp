@@ -8,7 +8,8 @@
 #include "lookup/version_query.h"
 #include "scan/file_signatures.h"
 #include "scan/pe_fixture.h"
-#include "server_test_support.h"
+#include "store_fixture.h"
+#include "support/recording_output.h"
 
 namespace vorunda::server {
 namespace {
@@ -33,9 +34,10 @@ TEST(ProgramExchange, VersionQueryReadsTheServersStamp) {
   options.stamp = "260314-091502";
   testing::RunningServer server(options);
   ASSERT_GT(server.port(), 0) << server.error();
-  ASSERT_TRUE(startSocketsForExchanges());
+  RecordingOutput output;
+  ASSERT_TRUE(startSocketsForExchanges(output));
   UpdateStamp stamp;
-  ASSERT_TRUE(queryServerVersion(address(server.port()), stamp));
+  ASSERT_TRUE(queryServerVersion(address(server.port()), stamp, output));
   EXPECT_EQ(stamp.year, 26);
   EXPECT_EQ(stamp.month, 3);
   EXPECT_EQ(stamp.day, 14);
@@ -44,8 +46,16 @@ TEST(ProgramExchange, VersionQueryReadsTheServersStamp) {
   EXPECT_EQ(stamp.second, 2);
 }
 
-TEST(ProgramExchange, LookupGetsTheVerdictsForTheScannedFiles) {
-  testing::RunningServer server;
+class ProgramExchangeWithStore : public ::testing::TestWithParam<testing::StoreKind> {};
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, ProgramExchangeWithStore,
+                         ::testing::Values(testing::StoreKind::Sqlite, testing::StoreKind::Postgres),
+                         [](const auto& info) { return std::string(testing::storeKindName(info.param)); });
+
+TEST_P(ProgramExchangeWithStore, LookupGetsTheVerdictsForTheScannedFiles) {
+  testing::FreshStore store(GetParam());
+  ASSERT_TRUE(store.get()) << store.error();
+  testing::RunningServer server(*store, ServerOptions{});
   ASSERT_GT(server.port(), 0) << server.error();
 
   // Three files as the scan sees them: two PE images and a file without sections.
@@ -90,8 +100,9 @@ TEST(ProgramExchange, LookupGetsTheVerdictsForTheScannedFiles) {
   const std::string document =
       LookupRequest::compose(facts, {{u"Toolbar", u"HKEY_LOCAL_MACHINE\\Software\\Toolbar"}}, signatureText);
 
-  ASSERT_TRUE(startSocketsForExchanges());
-  HttpExchange exchange(address(server.port()));
+  RecordingOutput output;
+  ASSERT_TRUE(startSocketsForExchanges(output));
+  HttpExchange exchange(address(server.port()), output);
   Hits hits;
   ASSERT_EQ(exchange.postLookup(document, paths, hits), 1);
   EXPECT_EQ(hits.completions, 1);
