@@ -5,7 +5,8 @@
 #      picture on the screen), against a minimal Win32 program that opens an 800 x 575
 #      window (its white paint on the screen), interleaved;
 #   2. the scan: from the Start click to the results page in the window, against the
-#      console scanner's whole run and its own phase times (--json), interleaved.
+#      console scanner's whole run and its own phase times (--json), interleaved, the
+#      order alternating from round to round.
 # Screen pixels are polled with ImageMagick (about 20 polls a second), so each time is
 # good to about 0.05 s.
 #
@@ -82,7 +83,7 @@ def black_screen():
 
 startup = {"Vorunda.exe": [], "minimal window": []}
 scan = {"window: Start to results": [], "console: whole run": [], "console: scan phases": []}
-for _ in range(rounds):
+def minimal_round():
     black_screen()
     t0 = time.monotonic()
     p = start_program([win + "/tests/ui/minimal_window.exe"])
@@ -90,6 +91,7 @@ for _ in range(rounds):
     click(ox + 400, oy + 300)
     p.wait()
 
+def window_round():
     black_screen()
     t0 = time.monotonic()
     p = start_program([win + "/app/Vorunda.exe", "-u=127.0.0.1:" + port])
@@ -101,14 +103,22 @@ for _ in range(rounds):
     click(cx, cy)
     p.wait()
 
+def console_round():
+    import json
     t0 = time.monotonic()
     subprocess.run([harness, state, "run", win + "/app/vorunda-scan.exe", "-u=127.0.0.1:" + port,
                     "--json", "report.json"], cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     scan["console: whole run"].append(time.monotonic() - t0)
-    import json
     times = json.load(open(work + "/report.json"))["times"]
-    phases = [v for k, v in times.items() if k.endswith("Milliseconds") or k.endswith("_ms")]
-    scan["console: scan phases"].append(sum(phases) / 1000.0 if phases else float("nan"))
+    phases = [v for k, v in times.items() if k.endswith("Milliseconds")]
+    scan["console: scan phases"].append(sum(phases) / 1000.0)
+
+# Each round runs both sides; the order alternates, so that neither profits from caches
+# the other warmed.
+for n in range(rounds):
+    for step in ([minimal_round, window_round, console_round] if n % 2 == 0 else
+                 [console_round, window_round, minimal_round]):
+        step()
 
 def show(title, table, base):
     print(title)

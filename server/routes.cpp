@@ -52,6 +52,8 @@ const Routes::Route Routes::kRoutes[] = {
     {"/nimora/version/", false, "GET", Body::None, &Routes::version},
     {"/nimora/lookup/", false, "POST", Body::Required, nullptr},
     {"/redirect/", false, "GET", Body::None, &Routes::redirect},
+    // CONFIG's RedirectUrl ends in "/redirect?"; both forms lead to the same table.
+    {"/redirect", false, "GET", Body::None, &Routes::redirect},
     {"/pages/", true, "GET", Body::None, &Routes::page},
     {"/en/malware/", false, "GET", Body::None, &Routes::encyclopedia},
     {"/de/malware/", false, "GET", Body::None, &Routes::encyclopedia},
