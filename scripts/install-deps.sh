@@ -10,7 +10,8 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 libz-mingw-w64-dev
   wine64 xvfb xdotool imagemagick fonts-wine
-  libcpp-httplib-dev libsqlite3-dev sqlite3 pkg-config chromium
+  libboost-dev libsqlite3-dev sqlite3 pkg-config chromium
+  postgresql-15 libpq-dev
   python3 bc
 )
 

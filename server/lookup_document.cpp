@@ -250,6 +250,220 @@ LookupParseResult findMultipartPart(std::string_view body, std::string_view boun
   return fail(LookupParseStatus::NoPart, "no \"" + std::string(partName) + "\" part");
 }
 
+namespace {
+
+// The document read line by line. Each kind of line has its own step; a step returns Ok
+// to go on, anything else ends the parse with that result.
+class DocumentParser {
+ public:
+  DocumentParser(const unsigned char* bytes, size_t byteCount, const LookupLimits& limits, LookupDocument& doc)
+      : bytes_(bytes), byteCount_(byteCount), limits_(limits), doc_(doc) {}
+
+  LookupParseResult run() {
+    for (size_t start = 0; start < byteCount_;) {
+      if (block_ == Block::Signature && fastDigestLine(start)) continue;
+      const Line line = nextLine(start);
+      if (line.count > limits_.maxLineUnits) return fail(LookupParseStatus::TooLarge, at(line) + "line too long");
+      if (line.count == 0) continue;
+      const LookupParseResult r = line.has(0, "[") ? sectionHeader(line) : keyLine(line);
+      if (r.status != LookupParseStatus::Ok) return r;
+    }
+    return finish();
+  }
+
+ private:
+  // The common line of a lookup, "sigK=" and a whole digest ending in CR LF, read where
+  // it stands without looking for its end. False when the line is not of that form (the
+  // general way then reads it).
+  bool fastDigestLine(size_t& start) {
+    const unsigned char* b = bytes_ + start;
+    if (byteCount_ - start < 10 + 2 * 40 + 4 || b[0] != 's' || b[1] != 0 || b[2] != 'i' || b[3] != 0 || b[4] != 'g' ||
+        b[5] != 0 || b[7] != 0 || b[8] != '=' || b[9] != 0)
+      return false;
+    const unsigned char k = b[6];
+    const size_t length = k == '8' ? 40 : 32;
+    const size_t end = 10 + 2 * length;
+    char* digest = k == '1' ? current_.sig1 : k == '2' ? current_.sig2 : k == '3' ? current_.sig3 : k == '8' ? current_.sig8 : nullptr;
+    bool* seen = k == '1' ? &keys_.sig1 : k == '2' ? &keys_.sig2 : k == '3' ? &keys_.sig3 : &keys_.sig8;
+    if (digest == nullptr || *seen || b[end] != '\r' || b[end + 1] != 0 || b[end + 2] != '\n' || b[end + 3] != 0 ||
+        !copyDigest(b + 10, length, digest))
+      return false;
+    *seen = true;
+    ++lineNumber_;
+    start += end + 4;
+    return true;
+  }
+
+  // One line from `start`: up to the unit LF (0x0A 0x00 at an even offset), a CR before
+  // it dropped. `start` moves past the line.
+  Line nextLine(size_t& start) {
+    size_t end = start;
+    for (;;) {
+      const void* lf = std::memchr(bytes_ + end, '\n', byteCount_ - end);
+      if (lf == nullptr) {
+        end = byteCount_;
+        break;
+      }
+      end = static_cast<size_t>(static_cast<const unsigned char*>(lf) - bytes_);
+      if (end % 2 == 0 && end + 1 < byteCount_ && bytes_[end + 1] == 0) break;
+      ++end;
+    }
+    const size_t next = end < byteCount_ ? end + 2 : end;
+    if (end >= start + 2 && bytes_[end - 2] == '\r' && bytes_[end - 1] == 0) end -= 2;
+    const Line line{bytes_ + start, (end - start) / 2, ++lineNumber_};
+    start = next;
+    return line;
+  }
+
+  // "[General]", "[tN]" or "[N]": closes the signature section before it, opens the next.
+  LookupParseResult sectionHeader(const Line& line) {
+    if (!line.has(line.count - 1, "]") || line.count < 2)
+      return fail(LookupParseStatus::Malformed, at(line) + "bad section header");
+    if (block_ == Block::Signature) {
+      if (auto r = finishSignature(current_, keys_); r.status != LookupParseStatus::Ok) return r;
+      doc_.sections.push_back(current_);
+    }
+    keys_ = SectionKeys{};
+    uint32_t number;
+    if (parseNumber(line, 1, line.count - 1, number)) return signatureHeader(line, number);
+    std::string header;
+    if (!line.ascii(1, line.count - 1, header)) return fail(LookupParseStatus::Malformed, at(line) + "bad section header");
+    if (header == "General") {
+      if (seenGeneral_ || block_ != Block::None)
+        return fail(LookupParseStatus::Malformed, at(line) + "[General] must come once, first");
+      seenGeneral_ = true;
+      block_ = Block::General;
+      return {};
+    }
+    if (!seenGeneral_) return fail(LookupParseStatus::Malformed, at(line) + "document must start with [General]");
+    if (header[0] == 't') return traceHeader(line, header);
+    return fail(LookupParseStatus::Malformed, at(line) + "unknown section [" + header + "]");
+  }
+
+  LookupParseResult signatureHeader(const Line& line, uint32_t number) {
+    if (!seenGeneral_) return fail(LookupParseStatus::Malformed, at(line) + "document must start with [General]");
+    if (number != doc_.sections.size() + 1)
+      return fail(LookupParseStatus::Malformed, at(line) + "section [" + std::to_string(number) + "] out of order");
+    if (number > limits_.maxSignatureSections) return fail(LookupParseStatus::TooLarge, at(line) + "too many sections");
+    current_.number = number;
+    block_ = Block::Signature;
+    return {};
+  }
+
+  LookupParseResult traceHeader(const Line& line, const std::string& header) {
+    uint32_t number;
+    if (!parseNumber(std::string_view(header).substr(1), number))
+      return fail(LookupParseStatus::Malformed, at(line) + "bad trace section number");
+    if (block_ == Block::Signature)
+      return fail(LookupParseStatus::Malformed, at(line) + "trace section after the signature sections");
+    if (number != traceSections_ + 1)
+      return fail(LookupParseStatus::Malformed,
+                  at(line) + "trace section [t" + std::to_string(number) + "] out of order");
+    if (number > limits_.maxTraceSections) return fail(LookupParseStatus::TooLarge, at(line) + "too many trace sections");
+    traceSections_ = number;
+    block_ = Block::Trace;
+    return {};
+  }
+
+  // "key=value" in the block it stands in.
+  LookupParseResult keyLine(const Line& line) {
+    if (block_ == Block::None) return fail(LookupParseStatus::Malformed, at(line) + "document must start with [General]");
+    size_t eq = 0;
+    while (eq < line.count && !(line.bytes[2 * eq] == '=' && line.bytes[2 * eq + 1] == 0)) ++eq;
+    if (eq == line.count) return fail(LookupParseStatus::Malformed, at(line) + "expected key=value");
+    if (block_ == Block::Signature) return signatureKey(line, eq);
+    if (block_ == Block::Trace) return {};  // name= and path= are never kept
+    return generalKey(line, eq);
+  }
+
+  // The bulk of a lookup: four digests and a path per file, read without copies.
+  LookupParseResult signatureKey(const Line& line, size_t eq) {
+    const size_t valueUnits = line.count - eq - 1;
+    char* digest = nullptr;
+    bool* seen = nullptr;
+    bool* empty = nullptr;
+    size_t length = 32;
+    const char* key = nullptr;
+    if (eq == 4 && line.has(0, "sig")) {
+      if (line.has(3, "1")) digest = current_.sig1, seen = &keys_.sig1, empty = &keys_.sig1Empty, key = "sig1";
+      else if (line.has(3, "2")) digest = current_.sig2, seen = &keys_.sig2, key = "sig2";
+      else if (line.has(3, "3")) digest = current_.sig3, seen = &keys_.sig3, empty = &keys_.sig3Empty, key = "sig3";
+      else if (line.has(3, "8")) digest = current_.sig8, seen = &keys_.sig8, length = 40, key = "sig8";
+    } else if (eq == 4 && line.has(0, "path")) {
+      if (keys_.path) return fail(LookupParseStatus::Malformed, at(line) + "path given twice");
+      keys_.path = true;
+      return {};
+    }
+    if (digest == nullptr) return {};  // other keys are not ours to judge
+    if (*seen) return fail(LookupParseStatus::Malformed, at(line) + key + " given twice");
+    *seen = true;
+    if (valueUnits == 0 && empty != nullptr) {
+      *empty = true;
+      return {};
+    }
+    if (valueUnits != length || !copyDigest(line.bytes + 2 * (eq + 1), length, digest))
+      return fail(LookupParseStatus::Malformed,
+                  at(line) + key + " is not " + std::to_string(length) + " lower-case hexadecimal digits");
+    return {};
+  }
+
+  LookupParseResult generalKey(const Line& line, size_t eq) {
+    const size_t valueUnits = line.count - eq - 1;
+    std::string key;
+    if (!line.ascii(0, eq, key)) return fail(LookupParseStatus::Malformed, at(line) + "bad key");
+    if (key == "os" || key == "langid" || key == "refer") {
+      if (valueUnits > limits_.maxValueUnits) return fail(LookupParseStatus::Malformed, at(line) + key + " too long");
+      std::string& target = key == "os" ? doc_.summary.os : key == "langid" ? doc_.summary.langid : doc_.summary.refer;
+      target.clear();
+      appendUtf16leAsUtf8(line.bytes + 2 * (eq + 1), valueUnits, target);
+      return {};
+    }
+    if (key != "time" && key != "num" && key != "traces") return {};
+    std::string value;
+    if (!line.ascii(eq + 1, line.count, value)) return fail(LookupParseStatus::Malformed, at(line) + "bad " + key);
+    bool ok;
+    if (key == "time") {
+      ok = parseWide(value, doc_.summary.scanSeconds);
+    } else {
+      ok = parseNumber(value, key == "num" ? doc_.summary.num : doc_.summary.traces);
+      if (ok && key == "num") {
+        seenNum_ = true;
+        // Never more than the limit allows, whatever num= claims.
+        doc_.sections.reserve(std::min<size_t>(doc_.summary.num, limits_.maxSignatureSections));
+      }
+    }
+    if (!ok) return fail(LookupParseStatus::Malformed, at(line) + "bad " + key);
+    return {};
+  }
+
+  LookupParseResult finish() {
+    if (block_ == Block::Signature) {
+      if (auto r = finishSignature(current_, keys_); r.status != LookupParseStatus::Ok) return r;
+      doc_.sections.push_back(current_);
+    }
+    if (!seenGeneral_) return fail(LookupParseStatus::Malformed, "document has no [General] block");
+    if (!seenNum_) return fail(LookupParseStatus::Malformed, "num= missing");
+    if (doc_.summary.num != doc_.sections.size())
+      return fail(LookupParseStatus::Malformed, "num=" + std::to_string(doc_.summary.num) + " but " +
+                                                    std::to_string(doc_.sections.size()) + " sections");
+    doc_.summary.traceSections = traceSections_;
+    return {};
+  }
+
+  const unsigned char* bytes_;
+  size_t byteCount_;
+  const LookupLimits& limits_;
+  LookupDocument& doc_;
+  Block block_ = Block::None;
+  bool seenGeneral_ = false, seenNum_ = false;
+  uint32_t traceSections_ = 0;
+  SectionKeys keys_;
+  SignatureSection current_;
+  size_t lineNumber_ = 0;
+};
+
+}  // namespace
+
 LookupParseResult parseLookupDocument(std::string_view content, const LookupLimits& limits,
                                       LookupDocument& doc) {
   doc.summary = LookupSummary{};
@@ -258,177 +472,8 @@ LookupParseResult parseLookupDocument(std::string_view content, const LookupLimi
       static_cast<unsigned char>(content[1]) != 0xFE)
     return fail(LookupParseStatus::Malformed, "document does not start with the UTF-16LE byte-order mark");
   if (content.size() % 2 != 0) return fail(LookupParseStatus::Malformed, "document has an odd number of bytes");
-
-  const auto* bytes = reinterpret_cast<const unsigned char*>(content.data()) + 2;
-  const size_t byteCount = content.size() - 2;
-  Block block = Block::None;
-  bool seenGeneral = false, seenNum = false;
-  uint32_t traceSections = 0;
-  SectionKeys keys;
-  SignatureSection current;
-  std::string value;
-  size_t lineNumber = 0;
-
-  for (size_t start = 0; start < byteCount;) {
-    // The common line of a lookup, "sigK=" and a whole digest ending in CR LF, is read
-    // where it stands, without looking for its end; anything else takes the general way.
-    if (block == Block::Signature && byteCount - start >= 10 + 2 * 40 + 4 && bytes[start] == 's' &&
-        bytes[start + 1] == 0 && bytes[start + 2] == 'i' && bytes[start + 3] == 0 && bytes[start + 4] == 'g' &&
-        bytes[start + 5] == 0 && bytes[start + 7] == 0 && bytes[start + 8] == '=' && bytes[start + 9] == 0) {
-      const unsigned char k = bytes[start + 6];
-      const size_t length = k == '8' ? 40 : 32;
-      const size_t lineEnd = start + 10 + 2 * length;
-      char* digest = k == '1' ? current.sig1 : k == '2' ? current.sig2 : k == '3' ? current.sig3 : k == '8' ? current.sig8 : nullptr;
-      bool* seen = k == '1' ? &keys.sig1 : k == '2' ? &keys.sig2 : k == '3' ? &keys.sig3 : &keys.sig8;
-      if (digest != nullptr && !*seen && bytes[lineEnd] == '\r' && bytes[lineEnd + 1] == 0 &&
-          bytes[lineEnd + 2] == '\n' && bytes[lineEnd + 3] == 0 && copyDigest(bytes + start + 10, length, digest)) {
-        *seen = true;
-        ++lineNumber;
-        start = lineEnd + 4;
-        continue;
-      }
-    }
-    // One line: up to the unit LF (0x0A 0x00 at an even offset), a CR before it dropped.
-    size_t end = start;
-    for (;;) {
-      const void* lf = std::memchr(bytes + end, '\n', byteCount - end);
-      if (lf == nullptr) {
-        end = byteCount;
-        break;
-      }
-      end = static_cast<size_t>(static_cast<const unsigned char*>(lf) - bytes);
-      if (end % 2 == 0 && end + 1 < byteCount && bytes[end + 1] == 0) break;
-      ++end;
-    }
-    const size_t next = end < byteCount ? end + 2 : end;
-    if (end >= start + 2 && bytes[end - 2] == '\r' && bytes[end - 1] == 0) end -= 2;
-    const Line line{bytes + start, (end - start) / 2, ++lineNumber};
-    start = next;
-
-    if (line.count > limits.maxLineUnits) return fail(LookupParseStatus::TooLarge, at(line) + "line too long");
-    if (line.count == 0) continue;
-
-    if (line.has(0, "[")) {
-      if (!line.has(line.count - 1, "]") || line.count < 2)
-        return fail(LookupParseStatus::Malformed, at(line) + "bad section header");
-      if (block == Block::Signature) {
-        if (auto r = finishSignature(current, keys); r.status != LookupParseStatus::Ok) return r;
-        doc.sections.push_back(current);
-      }
-      keys = SectionKeys{};
-      uint32_t number;
-      if (parseNumber(line, 1, line.count - 1, number)) {
-        if (!seenGeneral)
-          return fail(LookupParseStatus::Malformed, at(line) + "document must start with [General]");
-        if (number != doc.sections.size() + 1)
-          return fail(LookupParseStatus::Malformed, at(line) + "section [" + std::to_string(number) + "] out of order");
-        if (number > limits.maxSignatureSections)
-          return fail(LookupParseStatus::TooLarge, at(line) + "too many sections");
-        current.number = number;
-        block = Block::Signature;
-        continue;
-      }
-      std::string header;
-      if (!line.ascii(1, line.count - 1, header))
-        return fail(LookupParseStatus::Malformed, at(line) + "bad section header");
-      if (header == "General") {
-        if (seenGeneral || block != Block::None)
-          return fail(LookupParseStatus::Malformed, at(line) + "[General] must come once, first");
-        seenGeneral = true;
-        block = Block::General;
-        continue;
-      }
-      if (!seenGeneral) return fail(LookupParseStatus::Malformed, at(line) + "document must start with [General]");
-      if (header[0] == 't') {
-        if (!parseNumber(std::string_view(header).substr(1), number))
-          return fail(LookupParseStatus::Malformed, at(line) + "bad trace section number");
-        if (block == Block::Signature)
-          return fail(LookupParseStatus::Malformed, at(line) + "trace section after the signature sections");
-        if (number != traceSections + 1)
-          return fail(LookupParseStatus::Malformed,
-                      at(line) + "trace section [t" + std::to_string(number) + "] out of order");
-        if (number > limits.maxTraceSections)
-          return fail(LookupParseStatus::TooLarge, at(line) + "too many trace sections");
-        traceSections = number;
-        block = Block::Trace;
-        continue;
-      }
-      return fail(LookupParseStatus::Malformed, at(line) + "unknown section [" + header + "]");
-    }
-
-    if (block == Block::None) return fail(LookupParseStatus::Malformed, at(line) + "document must start with [General]");
-    size_t eq = 0;
-    while (eq < line.count && !(line.bytes[2 * eq] == '=' && line.bytes[2 * eq + 1] == 0)) ++eq;
-    if (eq == line.count) return fail(LookupParseStatus::Malformed, at(line) + "expected key=value");
-    const size_t valueUnits = line.count - eq - 1;
-    const unsigned char* valueBytes = line.bytes + 2 * (eq + 1);
-
-    if (block == Block::Signature) {
-      // The bulk of a lookup: four digests and a path per file, read without copies.
-      char* digest = nullptr;
-      bool* seen = nullptr;
-      bool* empty = nullptr;
-      size_t length = 32;
-      const char* key = nullptr;
-      if (eq == 4 && line.has(0, "sig")) {
-        if (line.has(3, "1")) digest = current.sig1, seen = &keys.sig1, empty = &keys.sig1Empty, key = "sig1";
-        else if (line.has(3, "2")) digest = current.sig2, seen = &keys.sig2, key = "sig2";
-        else if (line.has(3, "3")) digest = current.sig3, seen = &keys.sig3, empty = &keys.sig3Empty, key = "sig3";
-        else if (line.has(3, "8")) digest = current.sig8, seen = &keys.sig8, length = 40, key = "sig8";
-      } else if (eq == 4 && line.has(0, "path")) {
-        if (keys.path) return fail(LookupParseStatus::Malformed, at(line) + "path given twice");
-        keys.path = true;
-        continue;
-      }
-      if (digest == nullptr) continue;  // other keys are not ours to judge
-      if (*seen) return fail(LookupParseStatus::Malformed, at(line) + key + " given twice");
-      *seen = true;
-      if (valueUnits == 0 && empty != nullptr) {
-        *empty = true;
-        continue;
-      }
-      if (valueUnits != length || !copyDigest(valueBytes, length, digest))
-        return fail(LookupParseStatus::Malformed,
-                    at(line) + key + " is not " + std::to_string(length) + " lower-case hexadecimal digits");
-      continue;
-    }
-    if (block == Block::Trace) continue;  // name= and path= are never kept
-
-    // The general block.
-    std::string key;
-    if (!line.ascii(0, eq, key)) return fail(LookupParseStatus::Malformed, at(line) + "bad key");
-    if (key == "os" || key == "langid" || key == "refer") {
-      if (valueUnits > limits.maxValueUnits) return fail(LookupParseStatus::Malformed, at(line) + key + " too long");
-      std::string& target = key == "os" ? doc.summary.os : key == "langid" ? doc.summary.langid : doc.summary.refer;
-      target.clear();
-      appendUtf16leAsUtf8(valueBytes, valueUnits, target);
-    } else if (key == "time" || key == "num" || key == "traces") {
-      if (!line.ascii(eq + 1, line.count, value)) return fail(LookupParseStatus::Malformed, at(line) + "bad " + key);
-      bool ok;
-      if (key == "time") {
-        ok = parseWide(value, doc.summary.scanSeconds);
-      } else {
-        ok = parseNumber(value, key == "num" ? doc.summary.num : doc.summary.traces);
-        if (ok && key == "num") {
-          seenNum = true;
-          doc.sections.reserve(std::min<size_t>(doc.summary.num, limits.maxSignatureSections));
-        }
-      }
-      if (!ok) return fail(LookupParseStatus::Malformed, at(line) + "bad " + key);
-    }
-  }
-
-  if (block == Block::Signature) {
-    if (auto r = finishSignature(current, keys); r.status != LookupParseStatus::Ok) return r;
-    doc.sections.push_back(current);
-  }
-  if (!seenGeneral) return fail(LookupParseStatus::Malformed, "document has no [General] block");
-  if (!seenNum) return fail(LookupParseStatus::Malformed, "num= missing");
-  if (doc.summary.num != doc.sections.size())
-    return fail(LookupParseStatus::Malformed, "num=" + std::to_string(doc.summary.num) + " but " +
-                                                  std::to_string(doc.sections.size()) + " sections");
-  doc.summary.traceSections = traceSections;
-  return {};
+  DocumentParser parser(reinterpret_cast<const unsigned char*>(content.data()) + 2, content.size() - 2, limits, doc);
+  return parser.run();
 }
 
 std::string_view SignatureSection::digest(DigestKind kind) const {

@@ -1,5 +1,5 @@
 // vorunda-server: the update server and the commands that maintain its signature store.
-#include <csignal>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "server/signature_store.h"
-#include "server/sqlite_store.h"
+#include "server/open_store.h"
+#include "server/operator_log.h"
 #include "server/update_server.h"
 
 using namespace vorunda::server;
@@ -29,16 +30,21 @@ constexpr const char* kUsage =
 
 constexpr const char* kServeHelp =
     "usage: vorunda-server serve --db FILE [OPTIONS]\n"
-    "  --db FILE             signature store (SQLite; created and seeded when missing)\n"
+    "  --db FILE|URL         signature store: a SQLite file (created and seeded when missing)\n"
+    "                        or a postgresql://USER@HOST:PORT/DATABASE address shared by\n"
+    "                        several server processes (schema created when missing)\n"
     "  --address A           address to listen on (default 127.0.0.1)\n"
     "  --port N              port (default 80; 0 picks a free port)\n"
     "  --stamp YYMMDD-HHMMSS newest build's stamp for the version query (default 100319-231644)\n"
     "  --page KIND[:LANG]=URL  redirect target of a link kind (help, home, license,\n"
     "                        download_rz3mesa, download_rz3dorn, order[2|3]_infected,\n"
     "                        order[2|3]_clean), for every or one language (en-us, de-de, fr-fr)\n"
-    "  --max-body BYTES      largest lookup body accepted (default 8388608)\n"
+    "  --max-body BYTES      largest lookup body accepted (default 8388608, at most 268435456)\n"
     "  --max-sections N      most signature sections in one lookup (default 20000)\n"
-    "  --threads N           connections served at the same time (default 16)\n"
+    "  --threads N           threads that answer requests (default 8); waiting connections\n"
+    "                        hold no thread\n"
+    "  --max-connections N   open connections at most; further ones are closed (default 4096)\n"
+    "  --reuse-port          share the port with other server processes (SO_REUSEPORT)\n"
     "  --idle-timeout MS     keep-alive wait for the next request (default 5000)\n"
     "  --request-timeout MS  time for a whole request to arrive (default 20000)\n"
     "  --no-statistics       do not record lookups\n"
@@ -143,20 +149,13 @@ bool isStamp(const std::string& s) {
          field(11) <= 59;
 }
 
-std::unique_ptr<SqliteStore> openStore(const Arguments& args, std::string& error) {
+std::unique_ptr<SignatureStore> openStore(const Arguments& args, std::string& error) {
   const std::string db = args.get("--db");
   if (db.empty()) {
     error = "--db FILE is required";
     return nullptr;
   }
-  return SqliteStore::open(db, error);
-}
-
-UpdateServer* runningServer = nullptr;
-
-void onSignal(int) {
-  // stop() only closes the listening socket and flips a flag.
-  if (runningServer) runningServer->stop();
+  return openSignatureStore(db, error);
 }
 
 int serve(int argc, char** argv) {
@@ -164,8 +163,8 @@ int serve(int argc, char** argv) {
   std::string error;
   if (!parseArguments(argc, argv, 2,
                       {"--db", "--address", "--port", "--stamp", "--page", "--max-body", "--max-sections", "--threads",
-                       "--idle-timeout", "--request-timeout"},
-                      {"--no-statistics"}, args, error))
+                       "--idle-timeout", "--request-timeout", "--max-connections"},
+                      {"--no-statistics", "--reuse-port"}, args, error))
     return usageError(error, kServeHelp);
   if (args.help) return std::printf("%s", kServeHelp), 0;
   if (!args.plain.empty()) return usageError("unexpected argument " + args.plain[0], kServeHelp);
@@ -185,7 +184,8 @@ int serve(int argc, char** argv) {
     std::function<void(unsigned long long)> set;
   };
   const Limit limits[] = {
-      {"--max-body", 1024, 1ull << 32, [&](auto v) { options.maxBodyBytes = v; }},
+      {"--max-body", 1024, 256ull << 20, [&](auto v) { options.maxBodyBytes = v; }},
+      {"--max-connections", 16, 1000000, [&](auto v) { options.maxConnections = v; }},
       {"--max-sections", 1, 1000000, [&](auto v) { options.limits.maxSignatureSections = v; }},
       {"--threads", 1, 1024, [&](auto v) { options.threads = v; }},
       {"--idle-timeout", 10, 3600000, [&](auto v) { options.idleTimeoutMs = static_cast<int>(v); }},
@@ -202,20 +202,18 @@ int serve(int argc, char** argv) {
   for (const auto& [key, page] : args.options)
     if (key == "--page" && !options.redirects.configure(page, error)) return usageError(error, kServeHelp);
   options.recordStatistics = !args.has("--no-statistics");
+  options.reusePort = args.has("--reuse-port");
   const std::string address = args.has("--address") ? args.get("--address") : "127.0.0.1";
 
   auto store = openStore(args, error);
   if (!store) return error == "--db FILE is required" ? usageError(error, kServeHelp) : failure(error);
+  options.stopOnSignals = true;
   UpdateServer server(*store, options);
-  const int bound = server.bind(address, port);
-  if (bound < 0) return failure("cannot listen on " + address + ":" + std::to_string(port));
-  runningServer = &server;
-  std::signal(SIGINT, onSignal);
-  std::signal(SIGTERM, onSignal);
+  const int bound = server.bind(address, port, &error);
+  if (bound < 0) return failure(error);
   std::printf("listening on %s:%d\n", address.c_str(), bound);
   std::fflush(stdout);
   server.run();
-  runningServer = nullptr;
   return 0;
 }
 
@@ -325,7 +323,7 @@ int list(int argc, char** argv) {
   if (!store) return args.get("--db").empty() ? usageError(error, kListHelp) : failure(error);
   if (!store->listSignatures(args.get("--name"),
                              [](const SignatureRow& r) {
-                               std::printf("%s\t%s\t%s\n", r.name.c_str(), digestKindText(r.kind), r.digest.c_str());
+                               std::printf("%s\t%s\t%s\n", printable(r.name).c_str(), digestKindText(r.kind), r.digest.c_str());
                              },
                              error))
     return failure(error);
@@ -349,7 +347,7 @@ int stats(int argc, char** argv) {
   for (auto [label, rows] : {std::pair{"os", &s.byOs}, std::pair{"langid", &s.byLangid},
                              std::pair{"refer", &s.byRefer}})
     for (const auto& [value, count] : *rows)
-      std::printf("%s=%s\t%llu\n", label, value.c_str(), static_cast<unsigned long long>(count));
+      std::printf("%s=%s\t%llu\n", label, printable(value).c_str(), static_cast<unsigned long long>(count));
   return 0;
 }
 

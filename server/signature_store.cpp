@@ -55,4 +55,16 @@ bool isValidMalwareName(const std::string& name, std::string& why) {
   return true;
 }
 
+bool validSignatures(const std::string& name, const std::vector<SignatureRow>& signatures, std::string& error) {
+  if (!isValidMalwareName(name, error)) return false;
+  for (const SignatureRow& row : signatures) {
+    if (!isValidDigest(row.kind, row.digest)) {
+      error = std::string(digestKindText(row.kind)) + " \"" + row.digest + "\" is not " +
+              (row.kind == DigestKind::Sig8 ? "40" : "32") + " lower-case hexadecimal digits";
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace vorunda::server

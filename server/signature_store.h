@@ -1,6 +1,7 @@
 // The signature store: known malware, the digests that identify it and the statistics of
 // past lookups. The server and the command line reach the database only through this
-// interface; the SQLite store implements it, a shared PostgreSQL store can follow.
+// interface; the SQLite store (one machine) and the PostgreSQL store (several server
+// processes sharing one database) implement it.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,10 @@ struct SignatureRow {
   DigestKind kind = DigestKind::Sig2;
   std::string digest;
 };
+
+// Checks an addition before any store sees it: the name and every digest. `error` says
+// what is wrong otherwise.
+bool validSignatures(const std::string& name, const std::vector<SignatureRow>& signatures, std::string& error);
 
 struct MalwareInfo {
   std::string name;
@@ -87,6 +92,9 @@ class SignatureStore {
   virtual bool findMalware(const std::string& name, MalwareInfo& info, std::string& error) = 0;
 
   virtual bool statistics(StoreStatistics& stats, std::string& error) = 0;
+
+  // Lookup summaries recorded but not yet written.
+  virtual size_t pendingStatistics() const = 0;
 };
 
 }  // namespace vorunda::server

@@ -1,26 +1,27 @@
-// The signature store in one SQLite file: created with its schema and seeded with the
-// demonstration set on first open. Every statement is prepared once per connection;
-// each worker thread borrows a connection of its own from a small pool.
+// The signature store in one SQLite file, for a server on one machine: created with its
+// schema and seeded with the demonstration set on first open. Each worker thread borrows
+// a connection of its own from a small pool.
 //
-// A lookup asks the database only for digests that a memory filter of all known digests
-// lets through (with 1 % matches that spares 99 % of the index probes); the filter is
-// dropped when this store adds signatures, and rebuilt when the store's generation,
-// counted up by a trigger on every new signature, has moved; that is looked at once a
-// second, so signatures that another process adds are used within a second. Lookup summaries are written by a
-// background thread in batches, one transaction each.
+// The store heals itself: a connection on which an operation failed is closed, not
+// returned to the pool, and when the file at the path is replaced (deleted and put back,
+// say) the connections to the old file are dropped within a quarter of a second, so the
+// server serves from whatever file is at its path. A lookup asks the database only for
+// digests that the memory filter lets through; the filter is rebuilt when the store's
+// generation (counted up by a trigger on every new signature) moves, which is looked at
+// once a second, and whenever the file or a connection changed. Lookup summaries go
+// through a StatisticsWriter: written in batches, retried while the file refuses them.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "server/digest_filter.h"
 #include "server/signature_store.h"
-
-struct sqlite3;
+#include "server/sqlite_connection.h"
+#include "server/statistics_writer.h"
 
 namespace vorunda::server {
 
@@ -28,12 +29,13 @@ class SqliteStore : public SignatureStore {
  public:
   // Opens the database at `path`, creating and seeding it when it does not exist yet.
   // Returns nullptr with `error` set (the file and SQLite's message) on failure.
-  static std::unique_ptr<SqliteStore> open(const std::string& path, std::string& error);
+  static std::unique_ptr<SqliteStore> open(const std::string& path, std::string& error,
+                                           StatisticsWriter::Timing timing = {});
   ~SqliteStore() override;
 
   bool lookup(const std::vector<SignatureSection>& sections, std::vector<SectionMatch>& matches,
               std::string& error) override;
-  // Queues the summary; the background writer stores it within 100 ms.
+  // Queues the summary; the background writer stores it within the batch window.
   bool recordLookup(const LookupSummary& summary, uint32_t matchCount, std::string& error) override;
   bool addSignatures(const std::string& name, const std::string& description,
                      const std::vector<SignatureRow>& signatures, std::string& error) override;
@@ -44,48 +46,36 @@ class SqliteStore : public SignatureStore {
   bool findMalware(const std::string& name, MalwareInfo& info, std::string& error) override;
   // Writes the queued summaries first, so the figures include every recorded lookup.
   bool statistics(StoreStatistics& stats, std::string& error) override;
+  size_t pendingStatistics() const override;
 
   // SQLite's query plan of the digest probe, one line per step, for the tests that
   // guard its index use.
   std::string lookupPlan();
 
-  struct Connection;
-  struct PendingLookup {
-    LookupSummary summary;
-    uint32_t matches;
-  };
-  // Open addressing over 64-bit keys (never 0: the kind sits in the top bits).
-  struct DigestFilter {
-    int64_t generation = -1;
-    std::vector<uint64_t> slots;
-    unsigned shift = 60;
-    void build(const std::vector<uint64_t>& keys);
-    bool contains(uint64_t key) const;
-    mutable std::atomic<int64_t> checkedAtMs{0};  // when the generation was last compared
-  };
+  // A connection borrowed for one call; back to the pool at the end of its scope
+  // unless it broke.
+  class Borrowed;
 
  private:
-  explicit SqliteStore(std::string path);
-  std::unique_ptr<Connection> acquire(std::string& error);
-  void release(std::unique_ptr<Connection> connection);
+  explicit SqliteStore(std::string path) : path_(std::move(path)) {}
+  std::unique_ptr<SqliteConnection> acquire(std::string& error);
+  void release(std::unique_ptr<SqliteConnection> connection);
+  void forgetFilter();
+  bool currentFile(FileIdentity& identity);
 
-  std::shared_ptr<const DigestFilter> currentFilter(Connection& c, std::string& error);
-  bool writePending(std::string& error);
-  void writeLoop();
+  std::shared_ptr<const DigestFilter> currentFilter(SqliteConnection& c, std::string& error);
+  bool writeBatch(const std::vector<PendingLookup>& batch, std::string& error);
 
   std::string path_;
   std::mutex mutex_;
-  std::vector<std::unique_ptr<Connection>> idle_;
+  std::vector<std::unique_ptr<SqliteConnection>> idle_;
+  FileIdentity file_;                      // of the file the pool's connections are on
+  std::atomic<int64_t> fileCheckedAtMs_{0};
 
   std::mutex filterMutex_;
   std::shared_ptr<const DigestFilter> filter_;
 
-  std::mutex pendingMutex_;
-  std::condition_variable pendingChanged_;
-  std::vector<PendingLookup> pending_;
-  bool stopping_ = false;
-  std::mutex writeMutex_;  // one batch at a time
-  std::thread writer_;
+  std::unique_ptr<StatisticsWriter> writer_;
 };
 
 }  // namespace vorunda::server

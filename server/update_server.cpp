@@ -1,384 +1,432 @@
-// The update server's routes and its connection handling.
+// The update server's connections: accept, read a head, route, read a lookup body, write
+// the reply, wait for the next request. Every step is an asynchronous operation under the
+// connection's deadline, so a connection that waits holds no thread.
 #include "server/update_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <atomic>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <chrono>
-#include <cstring>
-#include <algorithm>
-#include <cstdio>
-#include <httplib.h>
+#include <csignal>
+#include <limits>
+#include <list>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
-#include "server/lookup_reply.h"
-#include "server/web_text.h"
+#include "server/operator_log.h"
 
 namespace vorunda::server {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using Ms = std::chrono::milliseconds;
 
-// One client connection. Reads are buffered and bounded by the request's deadline; writes
-// collect the whole reply, which flush() sends in one go.
-class ConnectionStream : public httplib::Stream {
- public:
-  ConnectionStream(int fd, const ServerOptions& options) : fd_(fd), options_(options) {}
+constexpr size_t kReadPiece = 16 * 1024;
+constexpr size_t kLingerBytes = 1u << 20;
+constexpr int kLingerMs = 1000;
 
-  bool is_readable() const override { return begin_ < end_ || pollFor(POLLIN, 0); }
-  bool is_writable() const override { return true; }
+// A request body that grows as its bytes arrive (the parser's body limit bounds it),
+// instead of reserving what the Content-Length announces before a byte is there.
+struct GrowingBody {
+  using value_type = std::string;
 
-  ssize_t read(char* ptr, size_t size) override {
-    if (readBudget_ == 0) {
-      overBudget_ = true;
-      return -1;
-    }
-    if (begin_ == end_ && !fill()) return -1;
-    const size_t n = std::min({size, end_ - begin_, readBudget_});
-    readBudget_ -= n;
-    std::memcpy(ptr, buffer_ + begin_, n);
-    begin_ += n;
-    return static_cast<ssize_t>(n);
-  }
-
-  ssize_t write(const char* ptr, size_t size) override {
-    out_.append(ptr, size);
-    return static_cast<ssize_t>(size);
-  }
-
-  void get_remote_ip_and_port(std::string& ip, int& port) const override { address(false, ip, port); }
-  void get_local_ip_and_port(std::string& ip, int& port) const override { address(true, ip, port); }
-  socket_t socket() const override { return fd_; }
-
-  // Waits up to the idle time-out for the next request; true when bytes are there.
-  // Looks at `serving` every 100 ms so that stopping the server ends idle connections.
-  template <class Serving>
-  bool awaitRequest(Serving serving) {
-    if (begin_ < end_) return true;
-    for (int waited = 0; waited < options_.idleTimeoutMs && serving(); waited += 100)
-      if (pollFor(POLLIN, std::min(100, options_.idleTimeoutMs - waited))) return true;
-    return false;
-  }
-  // A new request: its deadline starts, and the bytes that cpp-httplib may read for it
-  // (the head, and the body of a request other than the lookup) are counted afresh.
-  void startRequest() {
-    deadline_ = Clock::now() + std::chrono::milliseconds(options_.requestTimeoutMs);
-    readBudget_ = kReadBudget;
-  }
-  // The request read more than its budget (a head of endless header lines, say).
-  bool overBudget() const { return overBudget_; }
-
-  // Reads exactly n bytes into `out`. False on end of stream, error or deadline; then
-  // timedOut() tells which.
-  bool readExact(std::string& out, size_t n) {
-    out.resize(n);
-    size_t got = std::min(n, end_ - begin_);
-    std::memcpy(out.data(), buffer_ + begin_, got);
-    begin_ += got;
-    while (got < n) {
-      if (!waitReadable()) return false;
-      const ssize_t r = ::recv(fd_, out.data() + got, n - got, 0);
-      if (r <= 0) return false;
-      got += static_cast<size_t>(r);
-    }
-    return true;
-  }
-  bool timedOut() const { return timedOut_; }
-
-  // Sends the collected reply; false when the client does not take it in time.
-  bool flush() {
-    size_t sent = 0;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(options_.writeTimeoutMs);
-    while (sent < out_.size()) {
-      const ssize_t r = ::send(fd_, out_.data() + sent, out_.size() - sent, MSG_NOSIGNAL);
-      if (r > 0) {
-        sent += static_cast<size_t>(r);
-        continue;
+  class reader {
+   public:
+    template <bool isRequest, class Fields>
+    reader(http::header<isRequest, Fields>&, value_type& body) : body_(body) {}
+    void init(const boost::optional<std::uint64_t>&, beast::error_code& ec) { ec = {}; }
+    template <class Buffers>
+    std::size_t put(const Buffers& buffers, beast::error_code& ec) {
+      size_t n = 0;
+      for (const auto b : beast::buffers_range_ref(buffers)) {
+        body_.append(static_cast<const char*>(b.data()), b.size());
+        n += b.size();
       }
-      if (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) break;
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0 || !pollFor(POLLOUT, static_cast<int>(left))) break;
+      ec = {};
+      return n;
     }
-    const bool complete = sent == out_.size();
-    out_.clear();
-    return complete;
-  }
-  bool hasPendingOutput() const { return !out_.empty(); }
-  void replaceOutput(std::string reply) { out_ = std::move(reply); }
+    void finish(beast::error_code& ec) { ec = {}; }
 
-  // Set when the request's body was not consumed, or the client must not send more.
-  bool closeAfterReply = false;
+   private:
+    value_type& body_;
+  };
+};
+
+class Session;
+
+}  // namespace
+
+class UpdateServer::Http {
+ public:
+  Http(SignatureStore& store, ServerOptions o)
+      : options(std::move(o)), routes(store, options), acceptor(asio::make_strand(ioc)), retry(acceptor.get_executor()) {}
+
+  void accept();
+  void shutdown();
+  void track(const std::shared_ptr<Session>& session, std::list<std::weak_ptr<Session>>::iterator& where) {
+    std::lock_guard<std::mutex> lock(sessionsMutex);
+    where = sessions.insert(sessions.end(), session);
+  }
+  void untrack(std::list<std::weak_ptr<Session>>::iterator where) {
+    std::lock_guard<std::mutex> lock(sessionsMutex);
+    sessions.erase(where);
+  }
+
+  ServerOptions options;
+  Routes routes;
+  // Before the I/O context: handlers it still holds when it goes reach these.
+  std::atomic<bool> running{false}, stopping{false};
+  std::atomic<size_t> connections{0};
+  std::mutex sessionsMutex;
+  std::list<std::weak_ptr<Session>> sessions;
+  asio::io_context ioc;
+  tcp::acceptor acceptor;
+  asio::steady_timer retry;
+  std::optional<asio::signal_set> signals;
+};
+
+namespace {
+
+// One client connection. Its handlers run one at a time on the connection's strand.
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(UpdateServer::Http& http, tcp::socket socket)
+      : http_(http),
+        options_(http.options),
+        socket_(std::move(socket)),
+        timer_(socket_.get_executor()),
+        buffer_(options_.maxHeadBytes + kReadPiece),
+        requestsLeft_(options_.maxRequestsPerConnection) {
+    ++http_.connections;
+  }
+  ~Session() {
+    if (tracked_) http_.untrack(where_);
+    --http_.connections;
+  }
+
+  void start() {
+    http_.track(shared_from_this(), where_);
+    tracked_ = true;
+    asio::dispatch(socket_.get_executor(), [self = shared_from_this()] { self->awaitRequest(); });
+  }
+
+  // Ends a connection that waits for its next request; one in a request finishes it.
+  void stopIfIdle() {
+    asio::post(socket_.get_executor(), [self = shared_from_this()] {
+      if (self->idle_) self->socket_.cancel();
+    });
+  }
+
+ private:
+  // Waits up to the idle time-out for the first byte of the next request.
+  void awaitRequest() {
+    if (http_.stopping) return close();
+    if (buffer_.size() > 0) return readHead();
+    idle_ = true;
+    arm(options_.idleTimeoutMs);
+    socket_.async_read_some(buffer_.prepare(kReadPiece), [self = shared_from_this()](beast::error_code ec, size_t n) {
+      self->idle_ = false;
+      if (ec) return self->close();
+      self->buffer_.commit(n);
+      self->readHead();
+    });
+  }
+
+  // The request's deadline starts with its first byte and covers head and body.
+  void readHead() {
+    head_.emplace();
+    head_->header_limit(static_cast<std::uint32_t>(options_.maxHeadBytes));
+    // The announced length is judged by the route, after the head.
+    head_->body_limit(std::numeric_limits<std::uint64_t>::max());
+    arm(options_.requestTimeoutMs);
+    http::async_read_header(socket_, buffer_, *head_,
+                            [self = shared_from_this()](beast::error_code ec, size_t) { self->onHead(ec); });
+  }
+
+  void onHead(beast::error_code ec) {
+    if (timedOut_) return refuse(408, "request timed out");
+    if (ec == http::error::header_limit || ec == http::error::buffer_overflow)
+      return refuse(431, "request head too large");
+    if (ec == http::error::bad_content_length) return refuse(400, "bad Content-Length");
+    if (ec == http::error::end_of_stream || ec == http::error::partial_message) return close();
+    if (ec && ec.category() == beast::error_code(http::error::bad_method).category()) return refuse(400, "bad request: " + ec.message());
+    if (ec) return close();
+    route();
+  }
+
+  void route() {
+    const auto& req = head_->get();
+    const std::string_view target(req.target().data(), req.target().size());
+    const size_t question = target.find('?');
+    method_.assign(req.method_string().data(), req.method_string().size());
+    path_.assign(target.substr(0, question));
+    query_.assign(question == std::string_view::npos ? std::string_view() : target.substr(question + 1));
+    const auto type = req[http::field::content_type];
+    contentType_.assign(type.data(), type.size());
+    keepAlive_ = req.keep_alive();
+    const bool hasBody = head_->chunked() || head_->content_length().value_or(0) > 0;
+
+    const Routes::Match m = http_.routes.match(request());
+    if (!m.found) return reply(plainReply(404, "not found"), hasBody);
+    if (!m.methodAllowed) {
+      RouteReply r = plainReply(405, std::string("this resource takes ") + m.allow + " only");
+      r.extraHeaders = std::string("Allow: ") + m.allow + "\r\n";
+      return reply(r, hasBody);
+    }
+    if (m.body == Routes::Body::Required) return readLookupBody();
+    if (hasBody) return refuse(413, "this resource takes no request body");
+    reply(http_.routes.answer(request()), false);
+  }
+
+  // The lookup's body is read only when its announced length is within the limit; it
+  // then grows as bytes arrive.
+  void readLookupBody() {
+    if (head_->chunked()) return refuse(411, "send the lookup with a Content-Length, not chunked");
+    if (!head_->content_length()) return refuse(411, "Content-Length required");
+    if (*head_->content_length() > options_.maxBodyBytes)
+      return refuse(413, "lookup body over " + std::to_string(options_.maxBodyBytes) + " bytes");
+    const bool expectContinue = beast::iequals(head_->get()[http::field::expect], "100-continue");
+    body_.emplace(std::move(*head_));
+    head_.reset();
+    body_->body_limit(options_.maxBodyBytes);
+    if (!expectContinue) return readBody();
+    // A client that waits for "100 Continue" gets it now, not with the reply.
+    reply_ = "HTTP/1.1 100 Continue\r\n\r\n";
+    asio::async_write(socket_, asio::buffer(reply_), [self = shared_from_this()](beast::error_code ec, size_t) {
+      if (ec) return self->close();
+      self->readBody();
+    });
+  }
+
+  void readBody() {
+    http::async_read(socket_, buffer_, *body_,
+                     [self = shared_from_this()](beast::error_code ec, size_t) { self->onBody(ec); });
+  }
+
+  void onBody(beast::error_code ec) {
+    if (timedOut_) return refuse(408, "request timed out");
+    if (ec == http::error::partial_message) return refuse(400, "body shorter than its Content-Length");
+    if (ec == http::error::body_limit)
+      return refuse(413, "lookup body over " + std::to_string(options_.maxBodyBytes) + " bytes");
+    if (ec) return close();
+    RouteReply r = http_.routes.answerLookup(request(), body_->get().body());
+    body_.reset();  // the body's memory goes before the reply is written
+    reply(r, false);
+  }
+
+  RouteRequest request() const { return {method_, path_, query_, contentType_}; }
+
+  // A reply after which the connection ends, because the request cannot be read on.
+  void refuse(int status, const std::string& reason) {
+    keepAlive_ = false;
+    reply(plainReply(status, reason), true);
+  }
+
+  // Writes the whole reply, head and body, in one write.
+  void reply(const RouteReply& r, bool bodyUnread) {
+    if (requestsLeft_ > 0) --requestsLeft_;
+    bodyUnread_ = bodyUnread;
+    closeAfter_ = bodyUnread || !keepAlive_ || requestsLeft_ == 0 || http_.stopping;
+    reply_ = "HTTP/1.1 " + std::to_string(r.status) + " " + statusText(r.status) +
+             "\r\nContent-Length: " + std::to_string(r.body.size()) + "\r\nContent-Type: " + r.contentType + "\r\n" +
+             r.extraHeaders;
+    if (closeAfter_)
+      reply_ += "Connection: close\r\n";
+    else
+      reply_ += "Keep-Alive: timeout=" + std::to_string((options_.idleTimeoutMs + 999) / 1000) +
+                ", max=" + std::to_string(requestsLeft_) + "\r\n";
+    reply_ += "\r\n";
+    reply_ += r.body;
+    arm(options_.writeTimeoutMs);
+    asio::async_write(socket_, asio::buffer(reply_), [self = shared_from_this()](beast::error_code ec, size_t) {
+      self->onWritten(ec);
+    });
+  }
+
+  void onWritten(beast::error_code ec) {
+    std::string().swap(reply_);
+    if (ec) return close();
+    if (!closeAfter_) return awaitRequest();
+    if (bodyUnread_) return linger();
+    close();
+  }
 
   // After a reply to a request whose body was left unread: end our side and read what
   // the client still sends for a short while, so that closing does not reset the
   // connection before the client has read the reply.
-  void lingerBeforeClose() {
-    ::shutdown(fd_, SHUT_WR);
-    char sink[4096];
-    size_t drained = 0;
-    while (drained < (1u << 20) && pollFor(POLLIN, 500)) {
-      const ssize_t r = ::recv(fd_, sink, sizeof sink, 0);
-      if (r <= 0) break;
-      drained += static_cast<size_t>(r);
-    }
+  void linger() {
+    beast::error_code ignored;
+    socket_.shutdown(tcp::socket::shutdown_send, ignored);
+    buffer_.consume(buffer_.size());
+    arm(kLingerMs);
+    drain();
   }
 
- private:
-  bool pollFor(short events, int timeoutMs) const {
-    pollfd p{fd_, events, 0};
-    int r;
-    do {
-      r = ::poll(&p, 1, timeoutMs);
-    } while (r < 0 && errno == EINTR);
-    return r > 0;
+  void drain() {
+    socket_.async_read_some(buffer_.prepare(kReadPiece), [self = shared_from_this()](beast::error_code ec, size_t n) {
+      self->drained_ += n;
+      if (ec || self->drained_ >= kLingerBytes) return self->close();
+      self->drain();
+    });
   }
 
-  bool waitReadable() {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
-    if (left <= 0 || !pollFor(POLLIN, static_cast<int>(std::min<long long>(left, options_.idleTimeoutMs)))) {
-      timedOut_ = true;
-      return false;
-    }
-    return true;
+  void close() {
+    ++deadline_;
+    timer_.cancel();
+    beast::error_code ignored;
+    socket_.shutdown(tcp::socket::shutdown_both, ignored);
+    socket_.close(ignored);
   }
 
-  bool fill() {
-    if (!waitReadable()) return false;
-    const ssize_t r = ::recv(fd_, buffer_, sizeof buffer_, 0);
-    if (r <= 0) return false;
-    begin_ = 0;
-    end_ = static_cast<size_t>(r);
-    return true;
+  // Sets the deadline of what the connection waits for next. When it passes, the
+  // waiting operation is cancelled and timedOut_ tells its handler why; the socket stays
+  // open, so a request cut off can still be told so.
+  void arm(int ms) {
+    timedOut_ = false;
+    const uint64_t id = ++deadline_;
+    timer_.expires_after(Ms(ms));
+    timer_.async_wait([self = shared_from_this(), id](beast::error_code ec) {
+      if (ec || id != self->deadline_) return;
+      self->timedOut_ = true;
+      beast::error_code ignored;
+      self->socket_.cancel(ignored);
+    });
   }
 
-  void address(bool local, std::string& ip, int& port) const {
-    sockaddr_storage a{};
-    socklen_t len = sizeof a;
-    const int r = local ? ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len)
-                        : ::getpeername(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    ip.clear();
-    port = -1;
-    if (r != 0) return;
-    char text[INET6_ADDRSTRLEN] = {};
-    if (a.ss_family == AF_INET) {
-      const auto* in = reinterpret_cast<sockaddr_in*>(&a);
-      inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
-      port = ntohs(in->sin_port);
-    } else if (a.ss_family == AF_INET6) {
-      const auto* in = reinterpret_cast<sockaddr_in6*>(&a);
-      inet_ntop(AF_INET6, &in->sin6_addr, text, sizeof text);
-      port = ntohs(in->sin6_port);
-    }
-    ip = text;
-  }
-
-  int fd_;
+  UpdateServer::Http& http_;
   const ServerOptions& options_;
-  char buffer_[16384];
-  size_t begin_ = 0, end_ = 0;
-  std::string out_;
-  Clock::time_point deadline_ = Clock::now();
+  tcp::socket socket_;
+  asio::steady_timer timer_;
+  uint64_t deadline_ = 0;
   bool timedOut_ = false;
-  static constexpr size_t kReadBudget = 128 * 1024;
-  size_t readBudget_ = kReadBudget;
-  bool overBudget_ = false;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::empty_body>> head_;
+  std::optional<http::request_parser<GrowingBody>> body_;
+  std::string method_, path_, query_, contentType_;
+  std::string reply_;
+  size_t requestsLeft_;
+  size_t drained_ = 0;
+  bool keepAlive_ = true, closeAfter_ = false, bodyUnread_ = false, idle_ = false;
+  bool tracked_ = false;
+  std::list<std::weak_ptr<Session>>::iterator where_;
 };
-
-thread_local ConnectionStream* currentConnection = nullptr;
-
-constexpr const char* kTimedOutReply =
-    "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 19\r\n"
-    "Content-Type: text/plain; charset=utf-8\r\n\r\nrequest timed out\r\n";
-constexpr const char* kTooLargeReply =
-    "HTTP/1.1 431 Request Header Fields Too Large\r\nConnection: close\r\nContent-Length: 24\r\n"
-    "Content-Type: text/plain; charset=utf-8\r\n\r\nrequest head too large\r\n";
-
-void plainReply(httplib::Response& res, int status, const std::string& reason) {
-  res.status = status;
-  res.set_content(reason + "\r\n", "text/plain; charset=utf-8");
-}
-
-// Decimal Content-Length value; false for anything else.
-bool parseLength(const std::string& text, size_t& value) {
-  if (text.empty() || text.size() > 18) return false;
-  value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<size_t>(c - '0');
-  }
-  return true;
-}
 
 }  // namespace
 
-class UpdateServer::Http : public httplib::Server {
- public:
-  Http(SignatureStore& store, ServerOptions options) : store_(store), options_(std::move(options)) {
-    const size_t threads = options_.threads;
-    new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    set_keep_alive_max_count(options_.maxRequestsPerConnection);
-    set_keep_alive_timeout((options_.idleTimeoutMs + 999) / 1000);
-    set_payload_max_length(64 * 1024);
-    set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-      if (req.path == "/nimora/lookup/" && req.method == "POST") {
-        lookup(req, res);
-        return HandlerResponse::Handled;
-      }
-      return HandlerResponse::Unhandled;
-    });
-    Get("/nimora/version/", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_content(options_.stamp, "text/plain");
-    });
-    // CONFIG's RedirectUrl ends in "/redirect?"; both forms lead to the same table.
-    Get("/redirect/", [this](const httplib::Request& req, httplib::Response& res) { redirect(req, res); });
-    Get("/redirect", [this](const httplib::Request& req, httplib::Response& res) { redirect(req, res); });
-    Get(R"(/pages/([a-z]{2}-[a-z]{2})/([a-z0-9_]+))", [](const httplib::Request& req, httplib::Response& res) {
-      const std::string lang = req.matches[1], kind = req.matches[2];
-      if (pageLanguage(lang) != lang || !isRedirectKind(kind)) return plainReply(res, 404, "no such page");
-      res.set_content(defaultPageHtml(kind, lang), "text/html; charset=utf-8");
-    });
-    Get(R"(/(en|de|fr)/malware/)", [this](const httplib::Request& req, httplib::Response& res) {
-      encyclopedia(req, res);
-    });
-    set_error_handler([](const httplib::Request&, httplib::Response& res) {
-      if (res.body.empty()) {
-        const char* reason = res.status == 404 ? "not found" : res.status == 413 ? "request too large"
-                             : res.status == 414 ? "request target too long" : "bad request";
-        plainReply(res, res.status, reason);
-      }
-    });
-  }
-
- private:
-  // Runs in a worker thread for one accepted connection: the keep-alive loop of
-  // cpp-httplib's, with our stream in place of its socket stream.
-  bool process_and_close_socket(socket_t sock) override {
-    {
-      ConnectionStream stream(sock, options_);
-      currentConnection = &stream;
-      size_t left = options_.maxRequestsPerConnection;
-      while (left > 0 && stream.awaitRequest([this] { return svr_sock_ != INVALID_SOCKET; })) {
-        stream.startRequest();
-        stream.closeAfterReply = false;
-        bool closed = false;
-        bool ok = process_request(stream, left == 1, closed, nullptr);
-        if (stream.timedOut() || stream.overBudget()) {
-          // Whatever the request handling made of a request cut off by its deadline or
-          // its size, the client hears why, and the connection ends.
-          stream.replaceOutput(stream.timedOut() ? kTimedOutReply : kTooLargeReply);
-          stream.closeAfterReply = true;
-          ok = false;
-        }
-        const bool sent = stream.flush();
-        if (stream.closeAfterReply && sent) stream.lingerBeforeClose();
-        if (!ok || closed || !sent || stream.closeAfterReply) break;
-        --left;
-      }
-      currentConnection = nullptr;
-    }
-    ::shutdown(sock, SHUT_RDWR);
-    ::close(sock);
-    return true;
-  }
-
-  void refuse(httplib::Response& res, int status, const std::string& reason) {
-    plainReply(res, status, reason);
-    res.set_header("Connection", "close");
-    currentConnection->closeAfterReply = true;
-  }
-
-  void lookup(const httplib::Request& req, httplib::Response& res) {
-    ConnectionStream* stream = currentConnection;
-    if (stream == nullptr) return plainReply(res, 500, "no connection");
-    if (req.has_header("Transfer-Encoding"))
-      return refuse(res, 411, "send the lookup with a Content-Length, not chunked");
-    size_t length = 0;
-    if (!req.has_header("Content-Length")) return refuse(res, 411, "Content-Length required");
-    if (!parseLength(req.get_header_value("Content-Length"), length)) return refuse(res, 400, "bad Content-Length");
-    if (length > options_.maxBodyBytes)
-      return refuse(res, 413, "lookup body over " + std::to_string(options_.maxBodyBytes) + " bytes");
-    // A client that waits for "100 Continue" gets it now, not with the reply.
-    if (stream->hasPendingOutput() && !stream->flush()) return refuse(res, 400, "client gone");
-    std::string body;
-    if (!stream->readExact(body, length)) {
-      return refuse(res, stream->timedOut() ? 408 : 400,
-                    stream->timedOut() ? "request timed out" : "body shorter than its Content-Length");
-    }
-    if (options_.transportOnly) return res.set_content("", "text/plain");
-
-    LookupDocument doc;
-    const LookupParseResult parsed = parseLookupBody(req.get_header_value("Content-Type"), body, options_.limits, doc);
-    switch (parsed.status) {
-      case LookupParseStatus::Ok: break;
-      case LookupParseStatus::NotMultipart: return plainReply(res, 415, parsed.reason);
-      case LookupParseStatus::TooLarge: return plainReply(res, 413, parsed.reason);
-      default: return plainReply(res, 400, parsed.reason);
-    }
-    std::vector<SectionMatch> matches;
-    std::string error;
-    if (!store_.lookup(doc.sections, matches, error)) {
-      std::fprintf(stderr, "vorunda-server: lookup: %s\n", error.c_str());
-      return plainReply(res, 503, "signature store unavailable");
-    }
-    std::string reply;
-    const size_t found = composeLookupReply(matches, reply);
-    if (options_.recordStatistics && !store_.recordLookup(doc.summary, static_cast<uint32_t>(found), error))
-      std::fprintf(stderr, "vorunda-server: statistics: %s\n", error.c_str());
-    res.set_content(reply, "text/plain; charset=windows-1252");
-  }
-
-  void redirect(const httplib::Request& req, httplib::Response& res) {
-    const std::string kind = req.get_param_value("t");
-    if (kind.empty()) return plainReply(res, 400, "no link kind (t=)");
-    if (!isRedirectKind(kind)) return plainReply(res, 404, "unknown link kind");
-    const std::string target = options_.redirects.target(kind, pageLanguage(req.get_param_value("l")));
-    res.status = 302;
-    res.set_header("Location", target);
-    res.set_content("<!DOCTYPE html>\n<html><body><a href=\"" + htmlEscape(target) + "\">" + htmlEscape(target) +
-                        "</a></body></html>\n",
-                    "text/html; charset=utf-8");
-  }
-
-  void encyclopedia(const httplib::Request& req, httplib::Response& res) {
-    const std::string lang = req.matches[1];
-    const size_t question = req.target.find('?');
-    const std::string name =
-        question == std::string::npos ? std::string() : percentDecode(std::string_view(req.target).substr(question + 1));
-    MalwareInfo info;
-    std::string error;
-    if (!name.empty() && store_.findMalware(name, info, error)) {
-      res.set_content(encyclopediaPageHtml(info, lang), "text/html; charset=utf-8");
+void UpdateServer::Http::accept() {
+  acceptor.async_accept(asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+    if (!acceptor.is_open() || ec == asio::error::operation_aborted) return;
+    if (ec) {
+      // Out of descriptors, say: try again shortly instead of spinning.
+      operatorLog().report("accept", ec.message());
+      retry.expires_after(Ms(50));
+      retry.async_wait([this](beast::error_code e) {
+        if (!e && acceptor.is_open()) accept();
+      });
       return;
     }
-    if (!error.empty()) {
-      std::fprintf(stderr, "vorunda-server: encyclopedia: %s\n", error.c_str());
-      return plainReply(res, 503, "signature store unavailable");
+    if (connections.load() >= options.maxConnections) {
+      operatorLog().report("connections", "more than " + std::to_string(options.maxConnections) +
+                                              " connections; further ones are closed at once");
+      beast::error_code ignored;
+      socket.close(ignored);
+    } else {
+      std::make_shared<Session>(*this, std::move(socket))->start();
     }
-    res.status = 404;
-    res.set_content(notInEncyclopediaHtml(name, lang), "text/html; charset=utf-8");
-  }
+    accept();
+  });
+}
 
-  SignatureStore& store_;
-  ServerOptions options_;
-};
+void UpdateServer::Http::shutdown() {
+  beast::error_code ignored;
+  acceptor.close(ignored);
+  retry.cancel();
+  if (signals) signals->cancel(ignored);
+  std::vector<std::shared_ptr<Session>> open;
+  {
+    std::lock_guard<std::mutex> lock(sessionsMutex);
+    for (const auto& weak : sessions)
+      if (auto s = weak.lock()) open.push_back(std::move(s));
+  }
+  for (const auto& s : open) s->stopIfIdle();
+}
 
 UpdateServer::UpdateServer(SignatureStore& store, ServerOptions options)
     : http_(std::make_unique<Http>(store, std::move(options))) {}
 
 UpdateServer::~UpdateServer() = default;
 
-int UpdateServer::bind(const std::string& address, int port) {
-  if (port == 0) return http_->bind_to_any_port(address);
-  return http_->bind_to_port(address, port) ? port : -1;
+int UpdateServer::bind(const std::string& address, int port, std::string* error) {
+  beast::error_code ec;
+  auto fail = [&](const std::string& what) {
+    if (error) *error = what + ": " + ec.message();
+    beast::error_code ignored;
+    http_->acceptor.close(ignored);
+    return -1;
+  };
+  tcp::resolver resolver(http_->ioc);
+  const auto found = resolver.resolve(address, std::to_string(port), tcp::resolver::numeric_service, ec);
+  if (ec || found.empty()) return fail("cannot resolve " + address);
+  const tcp::endpoint endpoint = *found.begin();
+  tcp::acceptor& a = http_->acceptor;
+  if (a.open(endpoint.protocol(), ec)) return fail("cannot open a socket");
+  a.set_option(asio::socket_base::reuse_address(true), ec);
+  if (http_->options.reusePort) {
+    int one = 1;
+    if (::setsockopt(a.native_handle(), SOL_SOCKET, SO_REUSEPORT, &one, sizeof one) != 0) {
+      ec.assign(errno, boost::system::system_category());
+      return fail("cannot share the port (SO_REUSEPORT)");
+    }
+  }
+  if (a.bind(endpoint, ec)) return fail("cannot listen on " + address + ":" + std::to_string(port));
+  if (a.listen(asio::socket_base::max_listen_connections, ec)) return fail("cannot listen");
+  return a.local_endpoint(ec).port();
 }
 
-bool UpdateServer::run() { return http_->listen_after_bind(); }
+bool UpdateServer::run() {
+  Http& h = *http_;
+  if (!h.acceptor.is_open()) return false;
+  if (h.options.stopOnSignals) {
+    h.signals.emplace(h.ioc, SIGINT, SIGTERM);
+    h.signals->async_wait([this](beast::error_code ec, int) {
+      if (!ec) stop();
+    });
+  }
+  h.accept();
+  h.running = true;
+  auto serve = [&h] {
+    for (;;) {
+      try {
+        h.ioc.run();
+        return;
+      } catch (const std::exception& e) {
+        operatorLog().report("internal", e.what());
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  for (size_t i = 1; i < h.options.threads; ++i) pool.emplace_back(serve);
+  serve();
+  for (std::thread& t : pool) t.join();
+  h.running = false;
+  return true;
+}
 
-void UpdateServer::stop() { http_->stop(); }
+void UpdateServer::stop() {
+  http_->stopping = true;
+  asio::post(http_->acceptor.get_executor(), [h = http_.get()] { h->shutdown(); });
+}
 
-bool UpdateServer::isRunning() const { return http_->is_running(); }
+bool UpdateServer::isRunning() const { return http_->running; }
+
+size_t UpdateServer::connectionCount() const { return http_->connections; }
 
 }  // namespace vorunda::server

@@ -1,33 +1,29 @@
-// The update server: version query, lookup, redirect service, default pages and the
-// malware encyclopedia over HTTP/1.1. cpp-httplib parses requests and routes them; the
-// connection handling is ours, so that every reply leaves in one write, a whole request
-// has a deadline, and slow clients are cut off without holding up others.
+// The update server over HTTP/1.1: connections on Boost.Asio, request heads and bodies
+// parsed by Boost.Beast under fixed limits, replies written by us byte for byte in one
+// write each. A fixed pool of threads serves every connection; a connection waiting for
+// a slow or silent client holds no thread, only its buffers.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <string>
 
-#include "server/lookup_document.h"
+#include "server/routes.h"
 #include "server/signature_store.h"
-#include "server/web_pages.h"
 
 namespace vorunda::server {
 
-struct ServerOptions {
-  std::string stamp = "100319-231644";  // newest build, YYMMDD-HHMMSS
-  RedirectTable redirects;
-  LookupLimits limits;
+struct ServerOptions : RouteOptions {
   size_t maxBodyBytes = 8u << 20;        // lookup bodies above this are refused (413)
-  size_t threads = 16;                   // connections served at the same time
+  size_t maxHeadBytes = 128u << 10;      // request heads above this are refused (431)
+  size_t threads = 8;                    // threads that run handlers and store calls
+  size_t maxConnections = 4096;          // further connections are closed at once
   int idleTimeoutMs = 5000;              // keep-alive wait for the next request
   int requestTimeoutMs = 20000;          // a whole request (head and body) must arrive within
   int writeTimeoutMs = 10000;            // a reply must be taken within
   size_t maxRequestsPerConnection = 1000;
-  bool recordStatistics = true;
-  // Yardstick for the load benchmark: read the lookup body and answer empty, without
-  // parsing or looking anything up.
-  bool transportOnly = false;
+  bool reusePort = false;                // SO_REUSEPORT: several processes on one port
+  bool stopOnSignals = false;            // SIGINT and SIGTERM stop the server
 };
 
 class UpdateServer {
@@ -37,14 +33,19 @@ class UpdateServer {
   UpdateServer(const UpdateServer&) = delete;
   UpdateServer& operator=(const UpdateServer&) = delete;
 
-  // Binds the listening socket; port 0 picks a free port. Returns the port, or -1.
-  int bind(const std::string& address, int port);
+  // Binds the listening socket; port 0 picks a free port. Returns the port, or -1 with
+  // the reason in `error`.
+  int bind(const std::string& address, int port, std::string* error = nullptr);
   // Serves until stop() is called; false when not bound.
   bool run();
-  // Stops accepting; run() returns once the connections in progress are done.
+  // Stops accepting; run() returns once the requests in progress are answered. Idle
+  // connections are closed. Safe from any thread (not from a signal handler: use
+  // stopOnSignals for that).
   void stop();
   // True from the moment run() accepts connections until it stops.
   bool isRunning() const;
+  // Connections open at this moment.
+  size_t connectionCount() const;
 
   class Http;
 

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <thread>
 
 #include "server_test_support.h"
 
@@ -64,6 +65,9 @@ TEST(ServerCommandLine, HelpAndUsageErrors) {
       {"serve " + db + " --page nohelp=http://x", 2, "unknown page kind"},
       {"serve " + db + " --threads 0", 2, "--threads must be a number from 1"},
       {"serve --db " + dir.file("no/such/dir/s.db") + " --port 0", 1, "cannot open"},
+      {"serve --db 'postgresql://vorunda@127.0.0.1:1/none?connect_timeout=2' --port 0", 1,
+       "cannot connect to the PostgreSQL database"},
+      {"serve " + db + " --max-body 268435457", 2, "--max-body must be a number from 1024 to 268435456"},
       {"add " + db + " --name N sig2=ABC", 1, "is not 32 lower-case"},
       {"add " + db + " --name N sig9=" + md5, 2, "is not KIND=DIGEST"},
       {"add " + db + " sig2=" + md5, 2, "--name NAME is required"},
@@ -150,6 +154,52 @@ TEST(ServerCommandLine, ServePrintsItsPortAndStopsOnSigterm) {
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A server killed outright loses at most the lookups of its last batch window: what it
+// answered before that window is in the file, and the file opens as before.
+TEST(ServerCommandLine, ServeKilledKeepsTheStatisticsOlderThanItsBatchWindow) {
+  TempDir dir;
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  const std::string dbPath = dir.file("s.db");
+  const char* argv[] = {VORUNDA_SERVER_BINARY, "serve", "--db", dbPath.c_str(), "--port", "0", nullptr};
+  pid_t pid;
+  ASSERT_EQ(posix_spawn(&pid, VORUNDA_SERVER_BINARY, &actions, nullptr, const_cast<char**>(argv), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  std::string line;
+  char c;
+  while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+  ::close(out[0]);
+  int port = 0;
+  ASSERT_EQ(std::sscanf(line.c_str(), "listening on 127.0.0.1:%d", &port), 1) << line;
+
+  const std::string request = testing::lookupRequest(testing::lookupBody(testing::lookupDocument({})));
+  auto lookups = [&](int count) {
+    testing::Client client(port);
+    for (int i = 0; i < count; ++i) {
+      testing::Reply reply;
+      ASSERT_TRUE(client.send(request) && client.receive(reply));
+      ASSERT_EQ(reply.status, 200);
+    }
+  };
+  lookups(200);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // past the 100 ms window
+  lookups(50);  // the kill comes within their window
+  ::kill(pid, SIGKILL);
+  ASSERT_EQ(::waitpid(pid, nullptr, 0), pid);
+
+  const CommandRun r = run("stats --db " + dbPath);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  unsigned recorded = 0;
+  ASSERT_EQ(std::sscanf(r.output.c_str() + r.output.find("lookups\t"), "lookups\t%u", &recorded), 1) << r.output;
+  EXPECT_GE(recorded, 200u);
+  EXPECT_LE(recorded, 250u);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "lookup/version_query.h"
 #include "scan/file_signatures.h"
 #include "scan/pe_fixture.h"
-#include "server_test_support.h"
+#include "store_fixture.h"
 
 namespace vorunda::server {
 namespace {
@@ -44,8 +44,16 @@ TEST(ProgramExchange, VersionQueryReadsTheServersStamp) {
   EXPECT_EQ(stamp.second, 2);
 }
 
-TEST(ProgramExchange, LookupGetsTheVerdictsForTheScannedFiles) {
-  testing::RunningServer server;
+class ProgramExchangeWithStore : public ::testing::TestWithParam<testing::StoreKind> {};
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, ProgramExchangeWithStore,
+                         ::testing::Values(testing::StoreKind::Sqlite, testing::StoreKind::Postgres),
+                         [](const auto& info) { return std::string(testing::storeKindName(info.param)); });
+
+TEST_P(ProgramExchangeWithStore, LookupGetsTheVerdictsForTheScannedFiles) {
+  testing::FreshStore store(GetParam());
+  ASSERT_TRUE(store.get()) << store.error();
+  testing::RunningServer server(*store, ServerOptions{});
   ASSERT_GT(server.port(), 0) << server.error();
 
   // Three files as the scan sees them: two PE images and a file without sections.

@@ -96,13 +96,13 @@ struct Reply {
 // instead of hanging it.
 class Client {
  public:
-  explicit Client(int port) {
+  explicit Client(int port, int receiveTimeoutSeconds = 10) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(port));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval tv{10, 0};
+    timeval tv{receiveTimeoutSeconds, 0};
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
   }
@@ -189,35 +189,44 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// A server on a free loopback port with its own new store, serving in a thread.
+// A server on a free loopback port serving in a thread, with its own new SQLite store or
+// with a store the test hands in.
 class RunningServer {
  public:
   explicit RunningServer(ServerOptions options = {}) {
     std::string error;
-    store_ = SqliteStore::open(dir_.file("signatures.db"), error);
-    if (!store_) {
+    own_ = SqliteStore::open(dir_.file("signatures.db"), error);
+    if (!own_) {
       error_ = error;
       return;
     }
-    server_ = std::make_unique<UpdateServer>(*store_, std::move(options));
-    port_ = server_->bind("127.0.0.1", 0);
+    start(*own_, std::move(options));
+  }
+  RunningServer(SignatureStore& store, ServerOptions options) { start(store, std::move(options)); }
+  ~RunningServer() {
+    if (server_) server_->stop();
+    if (thread_.joinable()) thread_.join();
+  }
+  int port() const { return port_; }
+  SignatureStore& store() { return *store_; }
+  UpdateServer& server() { return *server_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  void start(SignatureStore& store, ServerOptions options) {
+    store_ = &store;
+    server_ = std::make_unique<UpdateServer>(store, std::move(options));
+    port_ = server_->bind("127.0.0.1", 0, &error_);
     if (port_ > 0) {
       thread_ = std::thread([this] { server_->run(); });
       // stop() only reaches a server that has started listening.
       for (int i = 0; i < 5000 && !server_->isRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
-  ~RunningServer() {
-    if (server_) server_->stop();
-    if (thread_.joinable()) thread_.join();
-  }
-  int port() const { return port_; }
-  SqliteStore& store() { return *store_; }
-  const std::string& error() const { return error_; }
 
- private:
   TempDir dir_;
-  std::unique_ptr<SqliteStore> store_;
+  std::unique_ptr<SqliteStore> own_;
+  SignatureStore* store_ = nullptr;
   std::unique_ptr<UpdateServer> server_;
   std::thread thread_;
   int port_ = -1;

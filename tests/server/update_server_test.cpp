@@ -4,6 +4,11 @@
 // encyclopedia.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+
 #include "server_test_support.h"
 
 namespace vorunda::server {
@@ -11,7 +16,7 @@ namespace {
 
 using namespace vorunda::server::testing;
 
-uint64_t lookupsRecorded(SqliteStore& store) {
+uint64_t lookupsRecorded(SignatureStore& store) {
   StoreStatistics s;
   std::string error;
   EXPECT_TRUE(store.statistics(s, error)) << error;
@@ -29,14 +34,14 @@ TEST(UpdateServer, VersionReplyIsExactAndArrivesInOneRead) {
   const std::string reply = client.receiveOnce(1024);
   EXPECT_EQ(reply,
             "HTTP/1.1 200 OK\r\nContent-Length: 13\r\nContent-Type: text/plain\r\n"
-            "Keep-Alive: timeout=5, max=1000\r\n\r\n260314-091502");
+            "Keep-Alive: timeout=5, max=999\r\n\r\n260314-091502");
 }
 
 struct Fixture {
   std::string sig1 = fakeDigest(11, 32), sig2 = fakeDigest(12, 32), sig3 = fakeDigest(13, 32);
   std::string sig8 = fakeDigest(18, 40), twice = fakeDigest(20, 32);
 
-  void seed(SqliteStore& store) {
+  void seed(SignatureStore& store) {
     std::string error;
     ASSERT_TRUE(store.addSignatures("Trojan.Win32.First", "", {{"", DigestKind::Sig1, sig1}}, error)) << error;
     ASSERT_TRUE(store.addSignatures("riskware.Second", "", {{"", DigestKind::Sig2, sig2}}, error)) << error;
@@ -170,6 +175,26 @@ TEST(UpdateServer, MalformedRequestsGetA4xxAndNothingIsStored) {
       {"truncated multipart", lookupRequest(lookupBody(lookupDocument({ok})).substr(0, 300)), 400,
        "part not closed"},
       {"endless head", head + endlessHead, 431, "request head too large"},
+      // Content-Length as an attacker writes it.
+      {"Content-Length overflowing", head + "Content-Length: 99999999999999999999999\r\n\r\n", 400,
+       "bad Content-Length"},
+      {"Content-Length negative", head + "Content-Length: -1\r\n\r\n", 400, "bad Content-Length"},
+      {"Content-Length huge", head + "Content-Length: 18446744073709551615\r\n\r\n", 413,
+       "lookup body over 65536 bytes"},
+      {"two differing Content-Lengths", head + "Content-Length: 5\r\nContent-Length: 7\r\n\r\nhello", 400,
+       "bad Content-Length"},
+      {"Content-Length and chunked", head + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n", 400,
+       "bad request"},
+      // Methods and bodies the routes do not take.
+      {"lookup by GET", "GET /nimora/lookup/ HTTP/1.1\r\nHost: x\r\n\r\n", 405, "takes POST only"},
+      {"version by POST", "POST /nimora/version/ HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", 405,
+       "takes GET only"},
+      {"version by PUT with a body", "PUT /nimora/version/ HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc",
+       405, "takes GET only"},
+      {"version with a body", "GET /nimora/version/ HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc", 413,
+       "takes no request body"},
+      {"unknown resource", "GET /nimora/other/ HTTP/1.1\r\nHost: x\r\n\r\n", 404, "not found"},
+      {"not HTTP", "HELLO\r\n\r\n", 400, "bad request"},
   };
   for (const Case& c : cases) {
     Client client(server.port());
@@ -178,6 +203,7 @@ TEST(UpdateServer, MalformedRequestsGetA4xxAndNothingIsStored) {
     ASSERT_TRUE(client.receive(reply)) << c.name;
     EXPECT_EQ(reply.status, c.status) << c.name << ": " << reply.body;
     EXPECT_NE(reply.body.find(c.reason), std::string::npos) << c.name << ": " << reply.body;
+    if (c.status == 405) EXPECT_NE(reply.head.find("\r\nAllow: "), std::string::npos) << c.name;
   }
   EXPECT_EQ(lookupsRecorded(server.store()), 0u);
 
@@ -228,6 +254,103 @@ TEST(UpdateServer, ClientsThatLeaveOrStallDoNotHoldUpOthers) {
   }
   EXPECT_TRUE(silent.closedByServer());
   EXPECT_EQ(lookupsRecorded(server.store()), 3u);
+}
+
+// Equal duplicates of Content-Length are one length; the body is not read as a request.
+TEST(UpdateServer, EqualDuplicateContentLengthsFrameOneBody) {
+  RunningServer server;
+  ASSERT_GT(server.port(), 0) << server.error();
+  const std::string body = lookupBody(lookupDocument({}));
+  std::string request = lookupRequest(body);
+  const std::string length = "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  request.insert(request.find(length), length);
+  Client client(server.port());
+  ASSERT_TRUE(client.send(request + "GET /nimora/version/ HTTP/1.1\r\nHost: x\r\n\r\n"));
+  Reply lookup, version;
+  ASSERT_TRUE(client.receive(lookup));
+  EXPECT_EQ(lookup.status, 200);
+  ASSERT_TRUE(client.receive(version));
+  EXPECT_EQ(version.body, "100319-231644");
+}
+
+// Resident memory of this process in bytes.
+size_t residentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Requests that announce a large body and send little of it hold what they sent, not
+// what they announced, even with a very large body limit.
+TEST(UpdateServer, MemoryFollowsWhatArrivesNotWhatIsAnnounced) {
+  ServerOptions options;
+  options.maxBodyBytes = size_t{1} << 30;
+  RunningServer server(options);
+  ASSERT_GT(server.port(), 0) << server.error();
+  const std::string head = "POST /nimora/lookup/ HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; "
+                           "boundary=123123123123\r\nContent-Length: " + std::to_string(size_t{1} << 30) + "\r\n\r\n";
+  const size_t before = residentBytes();
+  std::vector<std::unique_ptr<Client>> held;
+  for (int i = 0; i < 16; ++i) {
+    held.push_back(std::make_unique<Client>(server.port()));
+    ASSERT_TRUE(held.back()->send(head + std::string(1024, 'x')));
+  }
+  // Every held request has reached the server and waits for the rest of its body.
+  for (int i = 0; i < 200 && server.server().connectionCount() < 16; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const size_t grown = residentBytes() - std::min(before, residentBytes());
+  // 16 GiB announced; a few buffers of 16 KiB each are what it may cost.
+  EXPECT_LT(grown, size_t{16} << 20) << "resident memory grew by " << grown << " bytes";
+  held.clear();
+
+  Client honest(server.port());
+  ASSERT_TRUE(honest.send(lookupRequest(lookupBody(lookupDocument({})))));
+  Reply reply;
+  ASSERT_TRUE(honest.receive(reply));
+  EXPECT_EQ(reply.status, 200);
+}
+
+// Many connections that drip a header byte now and then, and many that sit idle, hold no
+// thread: with four threads an honest client's version query and lookup are answered
+// while 256 connections drip and 64 are idle (the clients give up after 2 s).
+TEST(UpdateServer, DrippingAndIdleConnectionsDoNotHoldUpAnHonestClient) {
+  ServerOptions options;
+  options.threads = 4;
+  RunningServer server(options);
+  ASSERT_GT(server.port(), 0) << server.error();
+  Fixture f;
+  f.seed(server.store());
+  const std::string request = lookupRequest(lookupBody(lookupDocument(f.files())));
+  const std::string drip = "POST /nimora/lookup/ HTTP/1.1\r\nHost: x\r\nX-Slow: ";
+  std::vector<std::unique_ptr<Client>> dripping, idle;
+  for (int i = 0; i < 256; ++i) dripping.push_back(std::make_unique<Client>(server.port()));
+  for (int i = 0; i < 64; ++i) idle.push_back(std::make_unique<Client>(server.port()));
+  std::atomic<bool> done{false};
+  std::thread dripper([&] {
+    for (size_t round = 0; !done; ++round) {
+      for (auto& c : dripping) c->send(std::string(1, drip[std::min(round, drip.size() - 1)]));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+  });
+  for (int i = 0; i < 200 && server.server().connectionCount() < 320; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_GE(server.server().connectionCount(), 320u);
+
+  for (int round = 0; round < 5; ++round) {
+    Client honest(server.port(), 2);
+    ASSERT_TRUE(honest.send("GET /nimora/version/ HTTP/1.1\r\nHost: localhost\r\n\r\n"));
+    const std::string version = honest.receiveOnce(1024);
+    EXPECT_EQ(version.substr(version.size() - 13), "100319-231644") << round;
+    ASSERT_TRUE(honest.send(request));
+    Reply reply;
+    ASSERT_TRUE(honest.receive(reply)) << round;
+    EXPECT_EQ(reply.body, Fixture::kReply) << round;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  done = true;
+  dripper.join();
 }
 
 TEST(UpdateServer, RedirectsEveryLinkKindToItsPage) {

@@ -1,0 +1,331 @@
+// PostgreSQL implementation of the signature store.
+#include "server/postgres_store.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+
+#include "server/demonstration_set.h"
+#include "server/postgres_connection.h"
+
+namespace vorunda::server {
+namespace {
+
+int64_t nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+uint64_t number(pg_result* r, int row, int column) { return std::stoull(pgText(r, row, column)); }
+
+// Ends a transaction: commits when `ok`, rolls back otherwise.
+bool finish(PostgresConnection& c, bool ok, std::string& error) {
+  std::string ignored;
+  if (ok && c.exec("COMMIT", error)) return true;
+  c.exec("ROLLBACK", ignored);
+  return false;
+}
+
+// A PostgreSQL array literal of plain elements (numbers, hexadecimal digests).
+template <class Range, class Text>
+std::string plainArray(const Range& items, Text text) {
+  std::string out = "{";
+  for (const auto& item : items) {
+    if (out.size() > 1) out += ',';
+    out += text(item);
+  }
+  return out + "}";
+}
+
+}  // namespace
+
+bool isPostgresAddress(const std::string& db) {
+  return db.rfind("postgresql://", 0) == 0 || db.rfind("postgres://", 0) == 0;
+}
+
+class PostgresStore::Borrowed {
+ public:
+  Borrowed(PostgresStore& store, std::string& error) : store_(store), c_(store.acquire(error)) {}
+  ~Borrowed() {
+    if (c_) store_.release(std::move(c_));
+  }
+  PostgresConnection* operator->() { return c_.get(); }
+  PostgresConnection& operator*() { return *c_; }
+  explicit operator bool() const { return c_ != nullptr; }
+
+ private:
+  PostgresStore& store_;
+  std::unique_ptr<PostgresConnection> c_;
+};
+
+PostgresStore::PostgresStore(std::string conninfo) : conninfo_(std::move(conninfo)) {}
+
+std::unique_ptr<PostgresStore> PostgresStore::open(const std::string& conninfo, std::string& error,
+                                                   StatisticsWriter::Timing timing) {
+  std::unique_ptr<PostgresStore> store(new PostgresStore(conninfo));
+  auto first = PostgresConnection::open(conninfo, error);
+  if (!first) return nullptr;
+  if (!createPostgresSchema(*first, error) || !first->prepare(error)) return nullptr;
+  // One process seeds: the others wait on the lock and then see the mark.
+  if (!first->exec("SELECT pg_advisory_lock(727402)", error)) return nullptr;
+  PgResult seeded = first->run("isSeeded", {}, error);
+  bool ok = seeded != nullptr;
+  if (ok && pgRows(seeded.get()) == 0) {
+    ok = seedDemonstrationSet(*store, error) && first->run("markSeeded", {}, error) != nullptr;
+  }
+  std::string ignored;
+  first->exec("SELECT pg_advisory_unlock(727402)", ignored);
+  if (!ok) return nullptr;
+  store->release(std::move(first));
+  PostgresStore* s = store.get();
+  store->writer_ = std::make_unique<StatisticsWriter>(
+      [s](const std::vector<PendingLookup>& batch, std::string& e) { return s->writeBatch(batch, e); }, timing);
+  return store;
+}
+
+PostgresStore::~PostgresStore() { writer_.reset(); }
+
+std::unique_ptr<PostgresConnection> PostgresStore::acquire(std::string& error) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!idle_.empty()) {
+      auto c = std::move(idle_.back());
+      idle_.pop_back();
+      return c;
+    }
+  }
+  auto c = PostgresConnection::open(conninfo_, error);
+  if (!c || !c->prepare(error)) return nullptr;
+  return c;
+}
+
+void PostgresStore::release(std::unique_ptr<PostgresConnection> connection) {
+  // A connection that failed, or was left inside a transaction, is not reused.
+  if (connection->broken || PQstatus(connection->conn) != CONNECTION_OK ||
+      PQtransactionStatus(connection->conn) != PQTRANS_IDLE) {
+    forgetFilter();
+    // A lost session usually means the database restarted or ended them all: the idle
+    // ones are most likely lost too, and each would cost a caller a failure to find out.
+    if (PQstatus(connection->conn) != CONNECTION_OK) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      idle_.clear();
+    }
+    return;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  idle_.push_back(std::move(connection));
+}
+
+void PostgresStore::forgetFilter() {
+  std::lock_guard<std::mutex> lock(filterMutex_);
+  filter_.reset();
+}
+
+std::shared_ptr<const DigestFilter> PostgresStore::currentFilter(PostgresConnection& c, std::string& error) {
+  std::shared_ptr<const DigestFilter> filter;
+  {
+    std::lock_guard<std::mutex> lock(filterMutex_);
+    filter = filter_;
+  }
+  const int64_t now = nowMs();
+  if (filter && now - filter->checkedAtMs.load(std::memory_order_relaxed) < 1000) return filter;
+  // Generation and digests from one snapshot, so the filter matches its number.
+  if (!c.exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", error)) return nullptr;
+  PgResult generation = c.run("generation", {}, error);
+  if (!generation || pgRows(generation.get()) != 1) {
+    if (generation) error = "the store has no generation row";
+    finish(c, false, error);
+    return nullptr;
+  }
+  const int64_t current = static_cast<int64_t>(number(generation.get(), 0, 0));
+  if (filter && filter->generation == current) {
+    filter->checkedAtMs.store(now, std::memory_order_relaxed);
+    finish(c, true, error);
+    return filter;
+  }
+  PgResult all = c.run("allDigests", {}, error);
+  if (!all || !finish(c, true, error)) {
+    finish(c, false, error);
+    return nullptr;
+  }
+  std::vector<uint64_t> keys;
+  keys.reserve(static_cast<size_t>(pgRows(all.get())));
+  for (int i = 0; i < pgRows(all.get()); ++i)
+    keys.push_back(digestFilterKey(static_cast<int>(number(all.get(), i, 0)), pgText(all.get(), i, 1)));
+  auto fresh = std::make_shared<DigestFilter>();
+  fresh->generation = current;
+  fresh->checkedAtMs.store(now, std::memory_order_relaxed);
+  fresh->build(keys);
+  std::lock_guard<std::mutex> lock(filterMutex_);
+  filter_ = fresh;
+  return fresh;
+}
+
+bool PostgresStore::lookup(const std::vector<SignatureSection>& sections, std::vector<SectionMatch>& matches,
+                           std::string& error) {
+  Borrowed c(*this, error);
+  if (!c) return false;
+  const std::shared_ptr<const DigestFilter> filter = currentFilter(*c, error);
+  if (!filter) return false;
+  constexpr DigestKind kKinds[] = {DigestKind::Sig1, DigestKind::Sig2, DigestKind::Sig3, DigestKind::Sig8};
+  std::vector<std::pair<int, std::string_view>> candidates;
+  for (const SignatureSection& section : sections)
+    for (DigestKind kind : kKinds) {
+      const std::string_view digest = section.digest(kind);
+      if (!digest.empty() && filter->contains(digestFilterKey(static_cast<int>(kind), digest)))
+        candidates.emplace_back(static_cast<int>(kind), digest);
+    }
+  if (candidates.empty()) return true;
+  // One question for every digest the filter let through.
+  PgResult r = c->run("probe",
+                      {plainArray(candidates, [](const auto& k) { return std::to_string(k.first); }),
+                       plainArray(candidates, [](const auto& k) { return std::string(k.second); })},
+                      error);
+  if (!r) return false;
+  std::map<std::pair<int, std::string>, std::vector<std::string>> known;
+  for (int i = 0; i < pgRows(r.get()); ++i)
+    known[{static_cast<int>(number(r.get(), i, 0)), pgText(r.get(), i, 1)}].push_back(pgText(r.get(), i, 2));
+  for (const SignatureSection& section : sections) {
+    SectionMatch match;
+    for (DigestKind kind : kKinds) {
+      const std::string_view digest = section.digest(kind);
+      if (digest.empty()) continue;
+      const auto it = known.find({static_cast<int>(kind), std::string(digest)});
+      if (it != known.end()) match.names.insert(match.names.end(), it->second.begin(), it->second.end());
+    }
+    if (match.names.empty()) continue;
+    match.number = section.number;
+    std::sort(match.names.begin(), match.names.end());
+    match.names.erase(std::unique(match.names.begin(), match.names.end()), match.names.end());
+    matches.push_back(std::move(match));
+  }
+  return true;
+}
+
+bool PostgresStore::recordLookup(const LookupSummary& summary, uint32_t matchCount, std::string&) {
+  writer_->add(summary, matchCount);
+  return true;
+}
+
+size_t PostgresStore::pendingStatistics() const { return writer_ ? writer_->pending() : 0; }
+
+bool PostgresStore::writeBatch(const std::vector<PendingLookup>& batch, std::string& error) {
+  Borrowed c(*this, error);
+  if (!c) return false;
+  std::vector<std::string> os, langid, refer;
+  for (const PendingLookup& p : batch) {
+    os.push_back(pgSafeText(p.summary.os));
+    langid.push_back(pgSafeText(p.summary.langid));
+    refer.push_back(pgSafeText(p.summary.refer));
+  }
+  // One statement: the whole batch is stored or none of it.
+  return c->run("record",
+                {plainArray(batch, [](const PendingLookup& p) { return std::to_string(p.summary.scanSeconds); }),
+                 pgTextArray(os), pgTextArray(langid), pgTextArray(refer),
+                 plainArray(batch, [](const PendingLookup& p) { return std::to_string(p.summary.num); }),
+                 plainArray(batch, [](const PendingLookup& p) { return std::to_string(p.summary.traces); }),
+                 plainArray(batch, [](const PendingLookup& p) { return std::to_string(p.matches); })},
+                error) != nullptr;
+}
+
+bool PostgresStore::addSignatures(const std::string& name, const std::string& description,
+                                  const std::vector<SignatureRow>& signatures, std::string& error) {
+  if (!validSignatures(name, signatures, error)) return false;
+  Borrowed c(*this, error);
+  if (!c) return false;
+  if (!c->exec("BEGIN", error)) return false;
+  // A name added by another process at the same moment is waited for, then found.
+  if (!c->run("insertMalware", {name, std::to_string(riskOfName(name)), pgSafeText(description)}, error))
+    return finish(*c, false, error);
+  PgResult id = c->run("findId", {name}, error);
+  if (!id || pgRows(id.get()) != 1) return finish(*c, false, error);
+  if (!signatures.empty() &&
+      !c->run("insertSignatures",
+              {plainArray(signatures, [](const SignatureRow& r) { return std::to_string(static_cast<int>(r.kind)); }),
+               plainArray(signatures, [](const SignatureRow& r) { return r.digest; }), pgText(id.get(), 0, 0)},
+              error))
+    return finish(*c, false, error);
+  if (!finish(*c, true, error)) return false;
+  forgetFilter();
+  return true;
+}
+
+bool PostgresStore::removeSignatures(const std::string& name, DigestKind kind, const std::string& digest,
+                                     uint64_t& removed, std::string& error) {
+  removed = 0;
+  Borrowed c(*this, error);
+  if (!c) return false;
+  if (!c->exec("BEGIN", error)) return false;
+  PgResult id = c->run("findIdForUpdate", {name}, error);
+  if (!id) return finish(*c, false, error);
+  if (pgRows(id.get()) == 0) {
+    error = "no malware named \"" + name + "\"";
+    return finish(*c, false, error);
+  }
+  const std::string malwareId = pgText(id.get(), 0, 0);
+  if (digest.empty()) {
+    PgResult count = c->run("countOfMalware", {malwareId}, error);
+    if (!count) return finish(*c, false, error);
+    removed = number(count.get(), 0, 0);
+    return finish(*c, c->run("deleteMalware", {malwareId}, error) != nullptr, error);
+  }
+  PgResult deleted = c->run("deleteSignature", {std::to_string(static_cast<int>(kind)), digest, malwareId}, error);
+  if (!deleted) return finish(*c, false, error);
+  removed = std::stoull(PQcmdTuples(deleted.get()));
+  return finish(*c, true, error);
+}
+
+bool PostgresStore::listSignatures(const std::string& name, const std::function<void(const SignatureRow&)>& row,
+                                   std::string& error) {
+  PgResult r;
+  {
+    Borrowed c(*this, error);
+    if (!c) return false;
+    r = name.empty() ? c->run("listAll", {}, error) : c->run("listOne", {name}, error);
+    if (!r) return false;
+  }
+  for (int i = 0; i < pgRows(r.get()); ++i)
+    row({pgText(r.get(), i, 0), static_cast<DigestKind>(number(r.get(), i, 1)), pgText(r.get(), i, 2)});
+  return true;
+}
+
+bool PostgresStore::findMalware(const std::string& name, MalwareInfo& info, std::string& error) {
+  error.clear();
+  {
+    Borrowed c(*this, error);
+    if (!c) return false;
+    PgResult r = c->run("malwareRow", {name}, error);
+    if (!r || pgRows(r.get()) == 0) return false;
+    info.name = name;
+    info.risk = static_cast<int>(number(r.get(), 0, 0));
+    info.description = pgText(r.get(), 0, 1);
+  }
+  info.signatures.clear();
+  return listSignatures(name, [&](const SignatureRow& r) { info.signatures.push_back(r); }, error);
+}
+
+bool PostgresStore::statistics(StoreStatistics& stats, std::string& error) {
+  if (!writer_->flush(error)) return false;
+  Borrowed c(*this, error);
+  if (!c) return false;
+  stats = StoreStatistics{};
+  PgResult totals = c->run("totals", {}, error);
+  PgResult lookups = totals ? c->run("lookupTotals", {}, error) : nullptr;
+  if (!totals || !lookups) return false;
+  stats.malwareCount = number(totals.get(), 0, 0);
+  stats.signatureCount = number(totals.get(), 0, 1);
+  stats.lookups = number(lookups.get(), 0, 0);
+  stats.sectionsLookedUp = number(lookups.get(), 0, 1);
+  stats.matches = number(lookups.get(), 0, 2);
+  for (auto [statement, out] : {std::pair{"byOs", &stats.byOs}, std::pair{"byLangid", &stats.byLangid},
+                                std::pair{"byRefer", &stats.byRefer}}) {
+    PgResult r = c->run(statement, {}, error);
+    if (!r) return false;
+    for (int i = 0; i < pgRows(r.get()); ++i) out->emplace_back(pgText(r.get(), i, 0), number(r.get(), i, 1));
+  }
+  return true;
+}
+
+}  // namespace vorunda::server

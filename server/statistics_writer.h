@@ -1,0 +1,66 @@
+// Lookup summaries on their way to a store: queued by the request threads, written in
+// batches by one background thread, one transaction a batch. A batch that cannot be
+// written goes back to the front of the queue and is tried again, so a store that fails
+// for a while loses no statistics; only a queue grown past its bound drops its oldest.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/lookup_document.h"
+
+namespace vorunda::server {
+
+struct PendingLookup {
+  LookupSummary summary;
+  uint32_t matches = 0;
+};
+
+class StatisticsWriter {
+ public:
+  // Writes one batch in one transaction: all of it or nothing.
+  using WriteBatch = std::function<bool(const std::vector<PendingLookup>& batch, std::string& error)>;
+
+  struct Timing {
+    std::chrono::milliseconds gather{100};  // a batch collects for this long
+    std::chrono::milliseconds retry{1000};  // wait after a failed batch
+    size_t maxPending = 1000000;             // queued summaries at most
+  };
+
+  StatisticsWriter(WriteBatch write, Timing timing);
+  // Stops the thread and makes one last attempt at what is queued.
+  ~StatisticsWriter();
+  StatisticsWriter(const StatisticsWriter&) = delete;
+  StatisticsWriter& operator=(const StatisticsWriter&) = delete;
+
+  void add(const LookupSummary& summary, uint32_t matches);
+  // Writes everything queued now; false with `error` when the store refuses (the
+  // summaries stay queued).
+  bool flush(std::string& error);
+  // Summaries not yet written, the batch being written included.
+  size_t pending() const;
+  uint64_t dropped() const;
+
+ private:
+  bool writeQueued(std::string& error);
+  void loop();
+
+  WriteBatch write_;
+  Timing timing_;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<PendingLookup> pending_;
+  size_t inFlight_ = 0;
+  uint64_t dropped_ = 0;
+  bool stopping_ = false;
+  std::mutex writing_;  // one batch at a time
+  std::thread thread_;
+};
+
+}  // namespace vorunda::server
