@@ -28,6 +28,7 @@
 #include "platform/module_resources.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
+#include "platform/standard_output.h"
 #include "platform/system_info.h"
 #include "platform/text.h"
 #include "platform/volumes.h"
@@ -155,7 +156,7 @@ std::vector<std::string> argumentsOfThisProcess() {
 bool versionStep(const UpdateServerAddress& server, int retries, UpdateStamp& newest) {
   unsigned pause = 1;
   for (int attempt = 0;; ++attempt) {
-    if (queryServerVersion(server, newest)) return true;
+    if (queryServerVersion(server, newest, standardOutput())) return true;
     if (attempt >= retries) return false;
     writeError("No connection to the update server; trying again in " + std::to_string(pause) +
                " s.\n");
@@ -223,7 +224,7 @@ int run() {
   ScanSystem system{resources,          systemRegistry(),   systemEnvironment(),
                     systemFileProbe(),  thirtyTwoBitView(), systemProcesses(),
                     systemVolumes(),    systemFileReader(), systemClock(),
-                    diagnostics};
+                    diagnostics,        standardOutput()};
   ScanOptions scan;
   scan.osMajor = settings.osMajor;
   scan.osMinor = settings.osMinor;

@@ -9,7 +9,6 @@
 #include "lookup/scan_lookup_listener.h"
 #include "platform/file_writer.h"
 #include "platform/module_resources.h"
-#include "platform/standard_output.h"
 #include "platform/text.h"
 #include "scan/file_signatures.h"
 #include "scan/process_inventory.h"
@@ -118,13 +117,12 @@ ScanOutcome runScan(const ScanSystem& system, const ScanOptions& options, ScanHo
       facts, traceSectionsOf(results.detections, counters.traceDetectionCount.load()),
       signatures.signatureText());
 
-  const bool socketsStarted = startSocketLibrary();
-  if (!socketsStarted) writeWideOutputLine(u"failed");
+  const bool socketsStarted = startSocketsForExchanges(system.output);
 
   if (options.debugDump) writeDebugDumps(options, document, signatures);
 
   phases.lap();
-  HttpExchange exchange(options.server, options.timeouts);
+  HttpExchange exchange(options.server, system.output, options.timeouts);
   ScanLookupListener listener(results.detections, results.progress);
   const std::vector<std::u16string> sectionPaths = sectionPathsOf(signatures);
   ScanOutcome outcome = ScanOutcome::Completed;

@@ -12,6 +12,7 @@
 #include "lookup/update_server.h"
 #include "platform/clock.h"
 #include "platform/sockets.h"
+#include "platform/standard_output.h"
 #include "platform/wow64.h"
 #include "scan/detection_list.h"
 #include "scan/scan_counters.h"
@@ -84,7 +85,8 @@ struct ScanSystem {
   Volumes& volumes;
   FileReader& files;
   Clock& clock;
-  std::ostream& diagnostics;  // the wide standard output's lines, for the trace checks
+  std::ostream& diagnostics;  // the trace checks' lines about malformed records
+  ProgramOutput& output;      // the program's output lines ("failed", "error: N", "Results:")
 };
 
 struct ScanOptions {
@@ -112,7 +114,7 @@ enum class ScanOutcome {
 ScanOutcome runScan(const ScanSystem& system, const ScanOptions& options, ScanHost& host,
                     ScanResults& results);
 
-// The document's name for the trace container resource and its type.
+// The name and type under which the executable embeds the trace container (data/vorunda.rc).
 inline constexpr char16_t kTraceContainerName[] = u"IDR_TRACE_SIGNATURES";
 inline constexpr char16_t kTraceContainerType[] = u"TRACE_SIGNATURES";
 

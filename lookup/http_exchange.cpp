@@ -9,18 +9,18 @@
 
 namespace vorunda {
 
-bool startSocketsForExchanges() {
+bool startSocketsForExchanges(ProgramOutput& output) {
   if (startSocketLibrary()) return true;
-  writeWideOutputLine(u"failed");
+  output.wideLine(u"failed");
   return false;
 }
 
 bool connectToUpdateServer(TcpConnection& connection, const UpdateServerAddress& server,
-                           const SocketTimeouts& timeouts) {
+                           const SocketTimeouts& timeouts, ProgramOutput& output) {
   int errorCode = 0;
   ConnectResult result = connection.open(server.host, server.port, timeouts, errorCode);
   if (result == ConnectResult::noSocket) {
-    writeWideOutputLine(u"error: " + decimalText(errorCode));
+    output.wideLine(u"error: " + decimalText(errorCode));
   }
   return result == ConnectResult::connected;
 }
@@ -57,15 +57,16 @@ bool sendWhole(TcpConnection& connection, const char* data, size_t size) {
   return true;
 }
 
-HttpExchange::HttpExchange(UpdateServerAddress server, SocketTimeouts timeouts)
-    : server_(std::move(server)), timeouts_(timeouts) {}
+HttpExchange::HttpExchange(UpdateServerAddress server, ProgramOutput& output,
+                           SocketTimeouts timeouts)
+    : server_(std::move(server)), output_(output), timeouts_(timeouts) {}
 
 int HttpExchange::postLookup(std::string_view document,
                              const std::vector<std::u16string>& sectionPaths,
                              LookupListener& listener) {
   TcpConnection connection;
   outcome_ = LookupOutcome::NoConnection;
-  if (!connectToUpdateServer(connection, server_, timeouts_)) return 0;
+  if (!connectToUpdateServer(connection, server_, timeouts_, output_)) return 0;
 
   // A send may take only part of a piece; a request that cannot be sent whole was not
   // sent, and the caller may try again.
@@ -82,7 +83,7 @@ int HttpExchange::postLookup(std::string_view document,
         listener.fileHit(name, path);
       });
 
-  writeNarrowOutputLine("Results:");
+  output_.narrowLine("Results:");
   static constexpr size_t kBlockSize = 4096;
   static constexpr size_t kReadSize = 1024;
   std::unique_ptr<char[]> block(new char[kBlockSize]);

@@ -11,6 +11,7 @@
 #include "lookup/reply_reader.h"
 #include "lookup/update_server.h"
 #include "platform/sockets.h"
+#include "platform/standard_output.h"
 
 namespace vorunda {
 
@@ -26,15 +27,15 @@ class LookupListener {
 
 // Starts the socket library for one user of the exchanges (start-up before the version
 // query, the scan thread before the lookup). On failure writes "failed" to the wide
-// standard output and returns false; the program carries on, and the exchange that
+// stream of `output` and returns false; the program carries on, and the exchange that
 // follows fails to connect. A successful start is matched by one stopSocketLibrary.
-bool startSocketsForExchanges();
+bool startSocketsForExchanges(ProgramOutput& output);
 
 // Connects `connection` to the update server. On a socket creation failure writes
-// "error: " and the system's error code to the wide standard output. Returns false when no
-// connection could be made.
+// "error: " and the system's error code to the wide stream of `output`. Returns false when
+// no connection could be made.
 bool connectToUpdateServer(TcpConnection& connection, const UpdateServerAddress& server,
-                           const SocketTimeouts& timeouts);
+                           const SocketTimeouts& timeouts, ProgramOutput& output);
 
 // What one lookup post came to. Only Complete means the server's verdict was read whole.
 enum class LookupOutcome {
@@ -58,10 +59,12 @@ bool sendWhole(TcpConnection& connection, const char* data, size_t size);
 
 class HttpExchange {
  public:
-  explicit HttpExchange(UpdateServerAddress server, SocketTimeouts timeouts = {});
+  // The exchange's lines for the program's output ("error: N", "Results:") go to `output`,
+  // which must outlive the exchange.
+  HttpExchange(UpdateServerAddress server, ProgramOutput& output, SocketTimeouts timeouts = {});
 
   // Posts the lookup document (UTF-16LE bytes) and reads the reply. `sectionPaths[n - 1]`
-  // is the file of signature section n. Writes "Results:" to the narrow standard output
+  // is the file of signature section n. Writes "Results:" to the output's narrow stream
   // before reading, then reads in blocks of at most 1024 bytes until the reply is complete,
   // the server closes the connection, a receive fails or times out, or the reply reaches
   // its size limit. Every found file goes to `listener` as it is read; a complete reply
@@ -86,6 +89,7 @@ class HttpExchange {
 
  private:
   UpdateServerAddress server_;
+  ProgramOutput& output_;
   SocketTimeouts timeouts_;
   std::unique_ptr<ReplyReader> reader_;
   LookupOutcome outcome_ = LookupOutcome::NotPosted;

@@ -2,8 +2,10 @@
 #include "lookup/reply_reader.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
+#include "platform/decimal.h"
 #include "platform/text.h"
 
 namespace vorunda {
@@ -12,24 +14,9 @@ namespace {
 constexpr std::string_view kContentLength = "Content-Length: ";
 constexpr std::string_view kFound = "found=";
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace
-
-bool leadingDecimal(std::string_view text, long long& value) {
-  value = 0;
-  size_t i = 0;
-  while (i < text.size() && isBlank(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  size_t digits = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
-    if (digits < 18) value = value * 10 + (text[i] - '0');
-  }
-  if (negative) value = -value;
-  return digits > 0;
-}
 
 ReplyReader::ReplyReader(std::vector<std::u16string> sectionPaths, FileHit onFileHit)
     : sectionPaths_(std::move(sectionPaths)), onFileHit_(std::move(onFileHit)) {}
@@ -112,7 +99,8 @@ void ReplyReader::scanHead() {
       std::string_view value = line.substr(kContentLength.size());
       value = value.substr(0, value.find('\r'));
       long long number = 0;
-      if (value.size() <= kMaximumNumberText && leadingDecimal(value, number) && number >= 0) {
+      if (value.size() <= kMaximumNumberText &&
+          leadingDecimalSaturated(value, LLONG_MIN, LLONG_MAX, number) && number >= 0) {
         contentLength_ = number;
       }
     }
@@ -161,7 +149,7 @@ void ReplyReader::readLine(size_t start, size_t end) {
   if (line.size() >= 2 && line[0] == '[' && !isAsciiLetter(line[1])) {
     size_t close = line.find(']');
     if (close == std::string_view::npos || close - 1 > kMaximumNumberText) return;
-    leadingDecimal(line.substr(1, close - 1), section_);
+    leadingDecimalSaturated(line.substr(1, close - 1), LLONG_MIN, LLONG_MAX, section_);
     hasSection_ = true;
   }
 }

@@ -90,10 +90,4 @@ class ReplyReader {
 // three digits, then a blank or the end. 0 for anything else.
 int httpStatusCode(std::string_view line);
 
-// The leading decimal number of `text` as the C library reads one: leading blanks and a
-// sign allowed, conversion stops at the first non-digit. Returns false when no digit
-// follows the blanks and the sign; `value` is then 0. At most 18 digits are meaningful
-// (callers bound the text to 15 characters).
-bool leadingDecimal(std::string_view text, long long& value);
-
 }  // namespace vorunda

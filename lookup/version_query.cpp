@@ -1,12 +1,14 @@
 // The version query and the judging of its reply.
 #include "lookup/version_query.h"
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "lookup/http_exchange.h"
 #include "lookup/reply_reader.h"
+#include "platform/decimal.h"
 
 namespace vorunda {
 namespace {
@@ -29,7 +31,7 @@ int readStamp(std::string_view body, UpdateStamp& stamp) {
     if (field.offset == 7 && (body.size() < 7 || body[6] != '-')) break;
     if (body.size() < field.offset + 2) break;
     long long value = 0;
-    leadingDecimal(body.substr(field.offset, 2), value);
+    leadingDecimalSaturated(body.substr(field.offset, 2), LLONG_MIN, LLONG_MAX, value);
     stamp.*field.member = uint8_t(value);
     ++stored;
   }
@@ -63,7 +65,8 @@ VersionReplyResult readVersionReply(const char* data, size_t length, UpdateStamp
       if (c != ' ') digits += c;
     }
     long long value = 0;
-    if (digits.size() <= kNumberText && leadingDecimal(digits, value) && value > 0) {
+    if (digits.size() <= kNumberText &&
+        leadingDecimalSaturated(digits, LLONG_MIN, LLONG_MAX, value) && value > 0) {
       contentLengthSeen = true;
     }
   }
@@ -77,9 +80,9 @@ VersionReplyResult readVersionReply(const char* data, size_t length, UpdateStamp
 }
 
 bool queryServerVersion(const UpdateServerAddress& server, UpdateStamp& stamp,
-                        const SocketTimeouts& timeouts) {
+                        ProgramOutput& output, const SocketTimeouts& timeouts) {
   TcpConnection connection;
-  if (!connectToUpdateServer(connection, server, timeouts)) return false;
+  if (!connectToUpdateServer(connection, server, timeouts, output)) return false;
   const std::string request =
       "GET /nimora/version/ HTTP/1.1\r\nHost: " + server.hostHeader + "\r\n\r\n";
   connection.sendBytes(request.data(), request.size());

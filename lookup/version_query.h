@@ -6,6 +6,7 @@
 
 #include "lookup/update_server.h"
 #include "platform/sockets.h"
+#include "platform/standard_output.h"
 #include "platform/update_stamp.h"
 
 namespace vorunda {
@@ -34,8 +35,9 @@ VersionReplyResult readVersionReply(const char* data, size_t length, UpdateStamp
 // Connects, sends "GET /nimora/version/ HTTP/1.1" with the Host header and nothing else in
 // one send call, reads once (at most 1024 bytes) and parses the reply into `stamp`.
 // Returns true when a connection was made and the request sent, whatever the reply; false
-// when no connection could be made, and then `stamp` is untouched.
+// when no connection could be made, and then `stamp` is untouched. A socket that cannot be
+// created is reported on `output` as connectToUpdateServer does.
 bool queryServerVersion(const UpdateServerAddress& server, UpdateStamp& stamp,
-                        const SocketTimeouts& timeouts = {});
+                        ProgramOutput& output, const SocketTimeouts& timeouts = {});
 
 }  // namespace vorunda

@@ -1,5 +1,7 @@
-// The diagnostic lines the program writes to its standard output streams, which a
-// windowed program does not show but a console or a test can read.
+// ProgramOutput: the lines the program writes to its standard output streams ("failed",
+// "error: N", "Results:"), which a windowed program does not show but a console or a test
+// can read. Library code writes them to the ProgramOutput its caller hands in and never
+// picks a stream itself; the program hands in standardOutput(), tests a recorder.
 #pragma once
 
 #include <string>
@@ -7,11 +9,16 @@
 
 namespace vorunda {
 
-// Writes `line` and a newline to the wide standard output stream (UTF-8 natively), then
-// flushes it.
-void writeWideOutputLine(std::u16string_view line);
+class ProgramOutput {
+ public:
+  virtual ~ProgramOutput() = default;
+  // One line for the wide stream (UTF-8 natively); the newline is added.
+  virtual void wideLine(std::u16string_view line) = 0;
+  // One line for the narrow stream; the newline is added.
+  virtual void narrowLine(std::string_view line) = 0;
+};
 
-// Writes `line` and a newline to the narrow standard output stream, then flushes it.
-void writeNarrowOutputLine(std::string_view line);
+// The process's standard output: each line written with a newline and flushed at once.
+ProgramOutput& standardOutput();
 
 }  // namespace vorunda

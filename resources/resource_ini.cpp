@@ -1,6 +1,9 @@
 // ResourceIni: loading a UTF-16 resource and the section, key and value scans over it.
 #include "resources/resource_ini.h"
 
+#include <cstdint>
+
+#include "platform/decimal.h"
 #include "platform/text.h"
 
 namespace vorunda {
@@ -129,22 +132,9 @@ bool readGuiInteger(std::u16string_view text, std::u16string_view key, int32_t& 
 }
 
 int32_t parseDecimal(std::u16string_view units) {
-  size_t i = 0;
-  const size_t n = units.size();
-  while (i < n && (units[i] == u' ' || (units[i] >= 0x09 && units[i] <= 0x0D))) ++i;
-  bool negative = false;
-  if (i < n && (units[i] == u'+' || units[i] == u'-')) {
-    negative = units[i] == u'-';
-    ++i;
-  }
-  // Accumulate the magnitude up to just past the range, then saturate.
-  const int64_t limit = negative ? 2147483648LL : 2147483647LL;
-  int64_t magnitude = 0;
-  for (; i < n && units[i] >= u'0' && units[i] <= u'9'; ++i) {
-    if (magnitude <= limit) magnitude = magnitude * 10 + (units[i] - u'0');
-  }
-  if (magnitude > limit) magnitude = limit;
-  return int32_t(negative ? -magnitude : magnitude);
+  long long value;
+  leadingDecimalSaturated(units, INT32_MIN, INT32_MAX, value);
+  return int32_t(value);
 }
 
 }  // namespace vorunda

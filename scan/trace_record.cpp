@@ -3,8 +3,9 @@
 #include "scan/trace_record.h"
 
 #include <climits>
-#include <iostream>
+#include <ostream>
 
+#include "platform/decimal.h"
 #include "platform/text.h"
 #include "scan/location_token_table.h"
 
@@ -72,21 +73,8 @@ int traceKind(const TraceRecord& record) {
   std::u16string_view text = record.text();
   size_t end = nthBar(text, 1);
   if (end == npos) return 0;
-  size_t i = 0;
-  while (i < end && isLeadingBlank(text[i])) ++i;
-  bool negative = false;
-  if (i < end && (text[i] == u'+' || text[i] == u'-')) {
-    negative = text[i] == u'-';
-    ++i;
-  }
-  long long value = 0;
-  for (; i < end && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-    value = value * 10 + (text[i] - u'0');
-    if (value > INT_MAX) value = INT_MAX + 1LL;  // saturate; no real kind is this large
-  }
-  if (negative) value = -value;
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
+  long long value;
+  leadingDecimalSaturated(text.substr(0, end), INT_MIN, INT_MAX, value);
   return static_cast<int>(value);
 }
 
@@ -150,10 +138,6 @@ bool traceHive(const TraceRecord& record, RegistryHive& hive, std::ostream& diag
   diagnostics << "invalid registry key: " << toUtf8(text.substr(0, end)) << '\n';
   diagnostics.flush();
   return false;
-}
-
-bool traceHive(const TraceRecord& record, RegistryHive& hive) {
-  return traceHive(record, hive, std::cout);
 }
 
 std::u16string traceHiveName(const TraceRecord& record) {

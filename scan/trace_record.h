@@ -70,7 +70,6 @@ bool traceFilePath(const TraceRecord& record, const LocationTokenTable& tokens,
 // "invalid registry key: " followed by the record up to the end of the name is written to
 // `diagnostics`.
 bool traceHive(const TraceRecord& record, RegistryHive& hive, std::ostream& diagnostics);
-bool traceHive(const TraceRecord& record, RegistryHive& hive);  // diagnostics to std::cout
 
 // Registry traces: the hive name as written, delimited as above; empty when the record
 // ends before a delimiter.

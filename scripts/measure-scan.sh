@@ -19,13 +19,22 @@ cmake -S "$root" -B "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DVORUNDA_TES
 cmake --build "$root/build/bench" --target signatures_benchmark vorunda-server vorunda-sig \
       -j"$(nproc)" -- --no-print-directory -s >/dev/null || exit 1
 
-work=$(mktemp -d /tmp/vorunda-measure.XXXXXX)
 harness="$root/tests/wine/harness.sh"
-state="$root/build/measure-wine"
+state="$root/build/win64/measure-wine"
+. "$root/build/win64/tools.sh" || exit 1  # the tools CMake found
+# Clean-up is armed before anything starts and stops only what this script started.
+work="" server_pid="" wine_started=0
+cleanup() {
+  [ "$wine_started" -eq 1 ] && "$harness" "$state" stop
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
+  [ -n "${KEEP:-}" ] || [ -z "$work" ] || rm -rf "$work"
+}
+trap cleanup EXIT
+work=$(mktemp -d /tmp/vorunda-measure.XXXXXX)
 read -r port server_pid < <(VORUNDA_BUILD="$root/build/bench" bash scripts/serve.sh --background \
   --db "$work/signatures.db" 2>/dev/null) || { echo "measure: no server" >&2; exit 1; }
+wine_started=1
 "$harness" "$state" start || exit 1
-trap '"$harness" "$state" stop; kill $server_pid 2>/dev/null; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 container="Z:$(sed 's|/|\\|g' <<<"$root/data/traces.bin")"
 
 for r in $(seq 1 "$rounds"); do
@@ -41,7 +50,7 @@ done
 
 # The files the scan hashed, copied where the native benchmark reads them.
 mkdir -p "$work/files"
-/usr/bin/python3 - "$work/scan1/request.txt" "$state/prefix" "$work/files" <<'PY'
+"$VORUNDA_PYTHON" - "$work/scan1/request.txt" "$state/prefix" "$work/files" <<'PY'
 import os, shutil, sys
 document = open(sys.argv[1], "rb").read().decode("utf-16-le")
 prefix, target = sys.argv[2], sys.argv[3]
@@ -63,7 +72,7 @@ VORUNDA_BENCH_PE_DIRS="$work/files" "$bench" --benchmark_filter=OpenSsl --benchm
   --benchmark_report_aggregates_only=true --benchmark_out="$work/openssl.json" \
   --benchmark_out_format=json >/dev/null 2>&1
 
-/usr/bin/python3 - "$work" "$rounds" <<'PY'
+"$VORUNDA_PYTHON" - "$work" "$rounds" <<'PY'
 import json, re, statistics, sys, os
 work, rounds = sys.argv[1], int(sys.argv[2])
 def med(values): return statistics.median(values)

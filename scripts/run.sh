@@ -18,22 +18,26 @@ bash scripts/build.sh win64 || exit 1
 run="$root/build/run"
 mkdir -p "$run"
 harness="$root/tests/wine/harness.sh"
-state="$root/build/run-wine"
+state="$root/build/win64/run-wine"
 harmless="$root/build/win64/tools/harmless/vorunda-harmless.exe"
+
+# Clean-up knows exactly what this script started, by pid, and is armed before anything
+# starts.
+server_pid="" harmless_pid="" wine_started=0
+cleanup() {
+  [ -n "$harmless_pid" ] && kill "$harmless_pid" 2>/dev/null
+  [ "$wine_started" -eq 1 ] && "$harness" "$state" stop
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
+}
+trap cleanup EXIT
 
 read -r port server_pid < <(bash scripts/serve.sh --background --db "$run/signatures.db" --harmless "$harmless") ||
   { echo "run: the update server did not start" >&2; exit 1; }
-"$harness" "$state" start || { kill "$server_pid"; exit 1; }
-
-cleanup() {
-  kill "$harmless_pid" 2>/dev/null
-  "$harness" "$state" stop
-  kill "$server_pid" 2>/dev/null
-}
+wine_started=1
+"$harness" "$state" start || exit 1
 "$harness" "$state" run "$harmless" 300 &
 harmless_pid=$!
-trap cleanup EXIT
-for _ in $(seq 1 100); do pgrep -f 'vorunda-harmless.exe 300' >/dev/null && break; sleep 0.2; done
+"$harness" "$state" wait-running "$harmless_pid" vorunda-harmless.exe || exit 1
 sleep 1
 
 echo "== update server on 127.0.0.1:$port; harmless test program running"

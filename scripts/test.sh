@@ -10,7 +10,10 @@ bash scripts/install-deps.sh || exit 1
 
 passed=0
 failed=0
+skipped=0
 status=0
+# Runs one build folder's ctest and adds its figures. ctest counts a skipped test among the
+# ones that did not fail, so skips are taken from its "did not run" list and counted apart.
 run_ctest() {
   local dir=$1
   local log
@@ -23,11 +26,13 @@ run_ctest() {
     failed=$((failed + 1))
     status=1
   else
-    local bad total
+    local bad total skips
     bad=$(sed -E 's/.*tests passed, ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$line")
     total=$(sed -E 's/.*tests passed, ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$line")
-    passed=$((passed + total - bad))
+    skips=$(grep -cE '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$log")
+    passed=$((passed + total - bad - skips))
     failed=$((failed + bad))
+    skipped=$((skipped + skips))
     [ "$bad" -eq 0 ] || status=1
   fi
   rm -f "$log"
@@ -52,5 +57,5 @@ if ! bash scripts/build.sh win32; then
   status=1
 fi
 
-echo "$passed passed, $failed failed"
+echo "$passed passed, $failed failed, $skipped skipped"
 exit $status

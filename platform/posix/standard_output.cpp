@@ -5,13 +5,23 @@
 #include "platform/text.h"
 
 namespace vorunda {
+namespace {
 
-void writeWideOutputLine(std::u16string_view line) { writeNarrowOutputLine(toUtf8(line)); }
+class PosixStandardOutput : public ProgramOutput {
+ public:
+  void wideLine(std::u16string_view line) override { narrowLine(toUtf8(line)); }
+  void narrowLine(std::string_view line) override {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+};
 
-void writeNarrowOutputLine(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+}  // namespace
+
+ProgramOutput& standardOutput() {
+  static PosixStandardOutput output;
+  return output;
 }
 
 }  // namespace vorunda

@@ -6,18 +6,28 @@
 #include "platform/win32/wide.h"
 
 namespace vorunda {
+namespace {
 
-void writeWideOutputLine(std::u16string_view line) {
-  std::u16string text(line);
-  text += u'\n';
-  std::fputws(wide(text), stdout);
-  std::fflush(stdout);
-}
+class Win32StandardOutput : public ProgramOutput {
+ public:
+  void wideLine(std::u16string_view line) override {
+    std::u16string text(line);
+    text += u'\n';
+    std::fputws(wide(text), stdout);
+    std::fflush(stdout);
+  }
+  void narrowLine(std::string_view line) override {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+};
 
-void writeNarrowOutputLine(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+}  // namespace
+
+ProgramOutput& standardOutput() {
+  static Win32StandardOutput output;
+  return output;
 }
 
 }  // namespace vorunda

@@ -1,4 +1,5 @@
-// SystemInfo with the Win32 calls the settings phase is described with.
+// SystemInfo on Windows: the running module's version resource, the OS version and the
+// user's default UI language.
 #include <windows.h>
 
 #include <vector>

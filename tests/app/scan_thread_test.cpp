@@ -1,6 +1,7 @@
 // The scan thread's whole pass, natively: doubles for the machine, a scripted update
 // server on loopback.
 #include <gtest/gtest.h>
+#include <unistd.h>  // getpid
 
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +21,8 @@
 #include "scan/fake_registry.h"
 #include "scan/trace_check_doubles.h"
 #include "scan/trace_container.h"
+#include "tools/traces/trace_container_writer.h"
+#include "support/recording_output.h"
 
 namespace vorunda {
 namespace {
@@ -110,8 +113,11 @@ class ScanThread : public testing::Test {
     files.files[u"c:\\apps\\a.exe"] = "MZ plain bytes of a";
     files.files[u"c:\\apps\\b.dll"] = "MZ plain bytes of b";
 
+    // A folder of this process and test alone: ctest runs the cases as parallel processes,
+    // and other builds on the machine run the same cases.
     dumpFolder = std::filesystem::temp_directory_path() /
-                 ("vorunda-scan-thread-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+                 ("vorunda-scan-thread-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dumpFolder);
     options.osMajor = 6;
     options.osMinor = 1;
@@ -128,7 +134,7 @@ class ScanThread : public testing::Test {
 
   ScanSystem system() {
     return ScanSystem{resources, registry, environment, fileProbe, MachineView{}, processes,
-                      volumes,   files,    clock,       diagnostics};
+                      volumes,   files,    clock,       diagnostics, output};
   }
   void useServer(const std::string& address) { ASSERT_TRUE(parseUpdateServer(address, options.server)); }
 
@@ -141,6 +147,7 @@ class ScanThread : public testing::Test {
   MemoryFiles files;
   SteppingClock clock;
   std::ostringstream diagnostics;
+  RecordingOutput output;
   ScanOptions options;
   std::filesystem::path dumpFolder;
   CountingHost host;
@@ -169,6 +176,8 @@ TEST_F(ScanThread, WholePassPostsTheDocumentItDumpsAndReadsTheReply) {
   EXPECT_EQ(results.sectionCount.load(), 2u);  // gone.dll cannot be read
   EXPECT_EQ(results.processCount.load(), 1u);
   EXPECT_TRUE(results.lookupDone.load());
+  // The program's output lines go where the caller said.
+  EXPECT_EQ(output.lines, std::vector<std::string>{"narrow: Results:"});
 
   // Trace detections first, in list order, then the file the server named.
   const Detection* first = results.detections.first();

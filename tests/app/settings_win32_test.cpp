@@ -22,7 +22,7 @@ std::u16string windowsPath(const char* unixPath) {
 TEST(SettingsWin32, VersionResourceOfTheBuiltProgram) {
   uint32_t ms = 0, ls = 0;
   ASSERT_TRUE(systemInfo().fileVersion(windowsPath(VORUNDA_EXE), ms, ls));
-  EXPECT_EQ(formatFileVersion(ms, ls), u"1.0.0.4");
+  EXPECT_EQ(formatFileVersion(ms, ls), fromUtf8(VORUNDA_VERSION));  // project(VERSION)
 }
 
 TEST(SettingsWin32, RealSystem) {

@@ -19,7 +19,8 @@ scan=$3
 harmless=$4
 state=$5
 harness="$root/tests/wine/harness.sh"
-python=/usr/bin/python3
+. "$(dirname "$state")/tools.sh" || exit 1  # the build's tools, found by CMake
+python=$VORUNDA_PYTHON
 here="$root/tests/e2e"
 work=$(mktemp -d /tmp/vorunda-e2e.XXXXXX)
 status=0
@@ -104,10 +105,11 @@ pids+=($!)
 for _ in $(seq 1 50); do [ -s "$work/proxy.port" ] && break; sleep 0.1; done
 proxy_port=$(cat "$work/proxy.port")
 
-wine_run "$harmless" 120 &
-pids+=($!)
-# Wait until Wine runs it as a process of its own (its command line names the program).
-for _ in $(seq 1 100); do pgrep -f 'vorunda-harmless.exe 120' >/dev/null && break; sleep 0.2; done
+"$harness" "$state" run "$harmless" 120 &  # the harness execs Wine: $! is the program
+harmless_pid=$!
+pids+=("$harmless_pid")
+"$harness" "$state" wait-running "$harmless_pid" vorunda-harmless.exe ||
+  fail "the harmless program did not start"
 sleep 2
 
 # 1. Everything planted.
@@ -141,7 +143,7 @@ PY
 [ -f "$work/scan1/unscannable files.txt" ] || fail "the -d switch wrote no \"unscannable files.txt\""
 
 # 2. Nothing planted, nothing running: a clean scan.
-kill "${pids[2]}" 2>/dev/null
+kill "$harmless_pid" 2>/dev/null
 wine_run taskkill /f /im vorunda-harmless.exe >/dev/null 2>&1
 unplant
 sleep 1

@@ -10,6 +10,7 @@
 #include "scan/detection_list.h"
 #include "script_server.h"
 #include "scan/recording_observer.h"
+#include "support/recording_output.h"
 
 namespace vorunda {
 namespace {
@@ -37,6 +38,7 @@ class Exchange : public testing::Test {
 
   // Short limits so that a silent server ends a test quickly.
   static constexpr SocketTimeouts kShort{2000, 400};
+  RecordingOutput output;  // the exchanges' lines for the program's output
 };
 
 std::string withLength(std::string_view body) {
@@ -74,13 +76,16 @@ TEST_F(Exchange, LookupRequestOnTheWireAndItsReplyInTheDetections) {
     progress.counters.progressPercent = 93;
     DetectionList detections(progress);
     ScanLookupListener listener(detections, progress);
-    HttpExchange exchange(at(server.address()), kShort);
+    HttpExchange exchange(at(server.address()), output, kShort);
     const std::vector<std::u16string> paths =
         c.signatures.empty() ? std::vector<std::u16string>{} : kPaths;
 
+    output.lines.clear();
     testing::internal::CaptureStdout();
     EXPECT_EQ(exchange.postLookup(document, paths, listener), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Results:\n");
+    // "Results:" goes to the output handed in, and nothing to the process's own stdout.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(output.lines, std::vector<std::string>{"narrow: Results:"});
     server.finish();
 
     const std::string expected =
@@ -139,10 +144,8 @@ TEST_F(Exchange, ReplySectionNamesTheFileThatSectionCarried) {
   ScanProgress progress;
   DetectionList detections(progress);
   ScanLookupListener listener(detections, progress);
-  HttpExchange exchange(at(server.address()), kShort);
-  testing::internal::CaptureStdout();
+  HttpExchange exchange(at(server.address()), output, kShort);
   EXPECT_EQ(exchange.postLookup(document, sectionPathsOf(signatures), listener), 1);
-  testing::internal::GetCapturedStdout();
   ASSERT_EQ(detections.size(), 1u);
   EXPECT_EQ(detections.first()->firstLocation()->text(), u"c:\\third.exe");
   EXPECT_EQ(progress.counters.progressPercent.load(), 100u);
@@ -156,10 +159,12 @@ TEST_F(Exchange, HostHeaderOmitsPort80) {
 
 TEST_F(Exchange, RefusedConnectionSendsNothingAndReturns0) {
   RecordingListener listener;
-  HttpExchange exchange(at("127.0.0.1:" + std::to_string(ScriptServer::closedPort())), kShort);
+  HttpExchange exchange(at("127.0.0.1:" + std::to_string(ScriptServer::closedPort())), output,
+                        kShort);
   EXPECT_EQ(exchange.postLookup("x", kPaths, listener), 0);
   EXPECT_EQ(exchange.outcome(), LookupOutcome::NoConnection);
   EXPECT_EQ(exchange.reader(), nullptr);
+  EXPECT_TRUE(output.lines.empty());  // a refused connection is no socket error
   EXPECT_EQ(listener.completions, 0);
 }
 
@@ -168,10 +173,10 @@ TEST_F(Exchange, ConnectTimeOutEndsBothExchanges) {
   const UpdateServerAddress server = at("127.0.0.1:" + std::to_string(unanswered.port()));
   const SocketTimeouts shortConnect{300, 300};
   RecordingListener listener;
-  HttpExchange exchange(server, shortConnect);
+  HttpExchange exchange(server, output, shortConnect);
   EXPECT_EQ(exchange.postLookup("x", kPaths, listener), 0);
   UpdateStamp stamp{7, 7, 7, 7, 7, 7};
-  EXPECT_FALSE(queryServerVersion(server, stamp, shortConnect));
+  EXPECT_FALSE(queryServerVersion(server, stamp, output, shortConnect));
   EXPECT_EQ(stamp.year, 7);
 }
 
@@ -218,10 +223,8 @@ TEST_F(Exchange, LookupRepliesAsServersSendThem) {
     SCOPED_TRACE(c.what);
     ScriptServer server({c.script});
     RecordingListener listener;
-    HttpExchange exchange(at(server.address()), kShort);
-    testing::internal::CaptureStdout();
+    HttpExchange exchange(at(server.address()), output, kShort);
     EXPECT_EQ(exchange.postLookup(LookupRequest::compose({}, {}, u""), kPaths, listener), 1);
-    testing::internal::GetCapturedStdout();
     server.finish();
     EXPECT_EQ(listener.hits, c.hits);
     EXPECT_EQ(listener.completions, c.complete ? 1 : 0);
@@ -238,10 +241,8 @@ TEST_F(Exchange, IncompleteReplyLeavesTheIndicatorBelow100) {
   progress.counters.progressPercent = 97;
   DetectionList detections(progress);
   ScanLookupListener listener(detections, progress);
-  HttpExchange exchange(at(server.address()), kShort);
-  testing::internal::CaptureStdout();
+  HttpExchange exchange(at(server.address()), output, kShort);
   EXPECT_EQ(exchange.postLookup("doc", kPaths, listener), 1);
-  testing::internal::GetCapturedStdout();
   EXPECT_EQ(progress.counters.progressPercent.load(), 97u);
 }
 
@@ -280,7 +281,7 @@ TEST_F(Exchange, VersionQuery) {
     SCOPED_TRACE(c.what);
     ScriptServer server({c.script});
     UpdateStamp stamp;
-    EXPECT_TRUE(queryServerVersion(at(server.address()), stamp, kShort));
+    EXPECT_TRUE(queryServerVersion(at(server.address()), stamp, output, kShort));
     server.finish();
     EXPECT_EQ((std::vector<int>{stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute,
                                 stamp.second}),
@@ -296,14 +297,14 @@ TEST_F(Exchange, VersionQuery) {
 TEST_F(Exchange, VersionQueryRetriedAfterAFailedConnection) {
   UpdateStamp stamp{7, 7, 7, 7, 7, 7};
   EXPECT_FALSE(queryServerVersion(at("127.0.0.1:" + std::to_string(ScriptServer::closedPort())),
-                                  stamp, kShort));
+                                  stamp, output, kShort));
   EXPECT_EQ(stamp.year, 7);  // a failed query writes nothing
   EXPECT_EQ(stamp.second, 7);
 
   ScriptServer server({{{ScriptStep::readRequest, ""},
                         {ScriptStep::send,
                          "HTTP/1.1 200 OK\r\nContent-Length: 13\r\n\r\n110102-030405"}}});
-  EXPECT_TRUE(queryServerVersion(at(server.address()), stamp, kShort));
+  EXPECT_TRUE(queryServerVersion(at(server.address()), stamp, output, kShort));
   EXPECT_EQ(stamp.year, 11);
   EXPECT_EQ(stamp.second, 5);
 }

@@ -227,23 +227,6 @@ TEST(ReplyReader, StopsTakingBytesAtItsLimit) {
   EXPECT_EQ(reader.endOfStream(), ReplyReader::kIncomplete);
 }
 
-TEST(ReplyReader, LeadingDecimalReadsLikeTheCLibrary) {
-  struct Case {
-    const char* text;
-    bool digits;
-    long long value;
-  };
-  const Case cases[] = {{"42", true, 42},   {"  7x", true, 7},  {"+3", true, 3},
-                        {"-12", true, -12}, {"", false, 0},     {"x1", false, 0},
-                        {"- 1", false, 0},  {"\t9", true, 9},   {"007", true, 7}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    long long value = 99;
-    EXPECT_EQ(leadingDecimal(c.text, value), c.digits);
-    EXPECT_EQ(value, c.value);
-  }
-}
-
 // The status line's code, kept for the exchange's outcome.
 TEST(HttpStatusCode, ReadsTheThreeDigitsAfterTheVersion) {
   const struct {

@@ -1,6 +1,6 @@
 // DataFolderResources: reading the resource script's plain resource lines, Windows'
 // enumeration order, and the shipped script.
-#include "platform/data_folder_resources.h"
+#include "support/data_folder_resources.h"
 
 #include <gtest/gtest.h>
 

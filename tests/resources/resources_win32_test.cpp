@@ -2,7 +2,7 @@
 // resources are the same as loaded from the files in data/, for several languages.
 #include <gtest/gtest.h>
 
-#include "platform/data_folder_resources.h"
+#include "support/data_folder_resources.h"
 #include "platform/date_time_format.h"
 #include "platform/text.h"
 #include "resources/resource_ini.h"

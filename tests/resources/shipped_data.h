@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/data_folder_resources.h"
 #include "resources/resource_ini.h"
+#include "support/data_folder_resources.h"
 
 namespace vorunda {
 

@@ -7,7 +7,7 @@ vorunda_add_test(trace_checks_test
 
 vorunda_add_test(trace_checks_win32_test WINDOWS_ONLY
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/trace_checks_win32_test.cpp
-  LIBS vorunda_scan)
+  LIBS vorunda_trace_container_writer)
 
 # Benchmarks of the trace phase over the shipped records: natively with doubles (Google
 # Benchmark), and for Windows a plain program that times the phase and the bare system

@@ -19,6 +19,7 @@
 #include "scan/detection_list.h"
 #include "scan/trace_checks.h"
 #include "scan/trace_container.h"
+#include "tools/traces/trace_container_writer.h"
 #include "scan/trace_database.h"
 #include "scan/location_token_table.h"
 #include "scan/trace_record.h"

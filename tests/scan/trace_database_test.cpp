@@ -10,6 +10,7 @@
 #include "scan/fake_registry.h"
 #include "scan/md5_digest.h"
 #include "scan/trace_container.h"
+#include "tools/traces/trace_container_writer.h"
 #include "scan/trace_database.h"
 
 namespace vorunda {

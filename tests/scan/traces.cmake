@@ -1,7 +1,7 @@
 # The trace database: record readers, token table, container and loading.
 vorunda_add_test(traces_test
   SOURCES trace_record_test.cpp trace_database_test.cpp
-  LIBS vorunda_scan)
+  LIBS vorunda_trace_container_writer)
 
 vorunda_add_fuzzer(trace_container_fuzzer
   SOURCES trace_container_fuzzer.cpp

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,7 @@ TEST_F(ShippedTraces, CleanSystemHasNoneOfTheTraces) {
   Registry& registry = systemRegistry();
   const MachineView machine = thirtyTwoBitView();
   std::vector<std::u16string> hits;
+  std::ostringstream quiet;  // lines about malformed records, not judged here
   size_t filesTested = 0, keysTested = 0;
   for (size_t i = 0; i < database->recordCount(); ++i) {
     const TraceRecord& record = database->record(i);
@@ -178,7 +180,7 @@ TEST_F(ShippedTraces, CleanSystemHasNoneOfTheTraces) {
     } else if (kind == kRegistryTraceKind) {
       RegistryHive hive;
       std::u16string keyPath = traceKeyPath(record);
-      if (!traceHive(record, hive) || keyPath.empty()) continue;
+      if (!traceHive(record, hive, quiet) || keyPath.empty()) continue;
       ++keysTested;
       for (RegistryView view : {machine.firstView, RegistryView::Wow64_64}) {
         RegistryKey key = registry.openKey(hive, keyPath, view);

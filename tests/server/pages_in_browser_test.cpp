@@ -10,7 +10,8 @@
 namespace vorunda::server {
 namespace {
 
-constexpr const char* kChromium = "/usr/bin/chromium";
+// The browser the build found (cmake/VorundaTools.cmake); empty when it found none.
+constexpr const char* kChromium = VORUNDA_CHROMIUM;
 
 // The DOM after loading `url`, or an empty text when the browser fails.
 std::string dumpDom(const std::string& url) {
@@ -33,8 +34,10 @@ std::string dumpDom(const std::string& url) {
 class PagesInBrowser : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(kChromium))
-      GTEST_SKIP() << kChromium << " is not installed (scripts/install-deps.sh installs it); browser tests skipped";
+    // The install step provides the browser, so its absence is a broken machine, not a
+    // reason to skip.
+    ASSERT_TRUE(kChromium[0] != '\0' && std::filesystem::exists(kChromium))
+        << "headless Chromium is not installed (scripts/install-deps.sh installs it)";
     ASSERT_GT(server_.port(), 0) << server_.error();
   }
   std::string base() const { return "http://127.0.0.1:" + std::to_string(server_.port()); }

@@ -9,6 +9,7 @@
 #include "scan/file_signatures.h"
 #include "scan/pe_fixture.h"
 #include "store_fixture.h"
+#include "support/recording_output.h"
 
 namespace vorunda::server {
 namespace {
@@ -33,9 +34,10 @@ TEST(ProgramExchange, VersionQueryReadsTheServersStamp) {
   options.stamp = "260314-091502";
   testing::RunningServer server(options);
   ASSERT_GT(server.port(), 0) << server.error();
-  ASSERT_TRUE(startSocketsForExchanges());
+  RecordingOutput output;
+  ASSERT_TRUE(startSocketsForExchanges(output));
   UpdateStamp stamp;
-  ASSERT_TRUE(queryServerVersion(address(server.port()), stamp));
+  ASSERT_TRUE(queryServerVersion(address(server.port()), stamp, output));
   EXPECT_EQ(stamp.year, 26);
   EXPECT_EQ(stamp.month, 3);
   EXPECT_EQ(stamp.day, 14);
@@ -98,8 +100,9 @@ TEST_P(ProgramExchangeWithStore, LookupGetsTheVerdictsForTheScannedFiles) {
   const std::string document =
       LookupRequest::compose(facts, {{u"Toolbar", u"HKEY_LOCAL_MACHINE\\Software\\Toolbar"}}, signatureText);
 
-  ASSERT_TRUE(startSocketsForExchanges());
-  HttpExchange exchange(address(server.port()));
+  RecordingOutput output;
+  ASSERT_TRUE(startSocketsForExchanges(output));
+  HttpExchange exchange(address(server.port()), output);
   Hits hits;
   ASSERT_EQ(exchange.postLookup(document, paths, hits), 1);
   EXPECT_EQ(hits.completions, 1);

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The shipped trace container is exactly what the generator and the container tool make,
 # and it holds the demonstration list's counts.
-#   traces_shipped_container.sh TOOL GENERATOR COMMITTED_CONTAINER
+#   traces_shipped_container.sh PYTHON TOOL GENERATOR COMMITTED_CONTAINER
 set -u
-tool=$1 generator=$2 committed=$3
+python=$1 tool=$2 generator=$3 committed=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-/usr/bin/python3 "$generator" "$work/traces.txt" || { echo "FAIL: the generator failed"; exit 1; }
+"$python" "$generator" "$work/traces.txt" || { echo "FAIL: the generator failed"; exit 1; }
 "$tool" build "$work/traces.txt" "$work/traces.bin" >/dev/null || { echo "FAIL: the build failed"; exit 1; }
 if ! cmp "$work/traces.bin" "$committed"; then
   echo "FAIL: regenerating the list and rebuilding gives other bytes than $committed"

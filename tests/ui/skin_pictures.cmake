@@ -3,7 +3,7 @@
 # decoding of the same files, and the fonts.
 vorunda_add_test(skin_picture_records_test NATIVE_ONLY
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/skin_picture_records_test.cpp
-  LIBS vorunda_ui_model)
+  LIBS vorunda_ui_model vorunda_test_data_folder)
 if(TARGET skin_picture_records_test)
   target_compile_definitions(skin_picture_records_test PRIVATE VORUNDA_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
 endif()

@@ -8,13 +8,28 @@
 #   harness.sh STATE display-start  start Xvfb on a free display number
 #   harness.sh STATE display-stop   stop that Xvfb
 #   harness.sh STATE run PROGRAM... run a Windows program in the prefix (the ctest emulator)
+#   harness.sh STATE wait-running PID NAME
+#                                   wait until the process PID (a "run" started in the
+#                                   background) is the Windows program NAME (.exe file name)
+#
+# STATE lies inside a build folder; that folder's tools.sh (written by CMake) names Wine.
 set -u
 state=$(realpath -m "$1")
 action=$2
 shift 2
 
-WINE=/usr/lib/wine/wine64
-WINESERVER=/usr/lib/wine/wineserver
+tools="$(dirname "$state")/tools.sh"
+if [ ! -f "$tools" ]; then
+  echo "harness: $tools is missing; configure the Windows build first (scripts/build.sh win64)" >&2
+  exit 2
+fi
+. "$tools"
+WINE=$VORUNDA_WINE
+WINESERVER=$VORUNDA_WINESERVER
+if [ ! -x "$WINE" ] || [ ! -x "$WINESERVER" ]; then
+  echo "harness: Wine not found (tools.sh names '$WINE'); bash scripts/install-deps.sh installs it" >&2
+  exit 2
+fi
 export WINEPREFIX="$state/prefix"
 export WINEARCH=win64
 export WINEDEBUG=-all
@@ -128,6 +143,24 @@ case "$action" in
   run)
     use_display
     exec "$WINE" "$@"
+    ;;
+  wait-running)
+    # Wine replaces the command line of the process it started with the program's own, so
+    # the process is the program once its first argument names it. Only this pid is
+    # looked at, never other processes of the machine.
+    pid=$1
+    name=$2
+    for _ in $(seq 1 150); do
+      first=""
+      IFS= read -r -d '' first <"/proc/$pid/cmdline" 2>/dev/null
+      case "$first" in
+        *"$name") exit 0 ;;
+      esac
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.2
+    done
+    echo "harness: process $pid did not become $name" >&2
+    exit 1
     ;;
   *)
     echo "harness: unknown action $action" >&2

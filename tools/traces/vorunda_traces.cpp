@@ -23,6 +23,7 @@
 
 #include "platform/text.h"
 #include "scan/trace_container.h"
+#include "tools/traces/trace_container_writer.h"
 #include "scan/trace_record.h"
 
 namespace vorunda {
