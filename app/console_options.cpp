@@ -25,6 +25,33 @@ bool startsWithOption(const std::string& argument, const std::string& name) {
   return argument == name || argument.rfind(name + "=", 0) == 0;
 }
 
+char lowered(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+
+// Checks one of the program's own switches (-l=, -d, -u=, a backslash for the dash).
+// The windowed program skips what it does not understand; the console scanner says so
+// instead, since a switch it ignored would change what the scan asks or where.
+bool programSwitchProblem(const std::string& argument, std::string& error) {
+  const bool prefixed = argument.size() >= 2 && (argument[0] == '-' || argument[0] == '\\');
+  const char letter = prefixed ? lowered(argument[1]) : '\0';
+  if (letter == 'd' && argument.size() == 2) return false;
+  if (letter == 'u') {
+    if (argument.size() > 3 && argument[2] == '=') return false;
+    error = argument.size() == 3 && argument[2] == '='
+                ? "-u= needs a server: -u=HOST[:PORT]"
+                : "-u takes its server after an equals sign: -u=HOST[:PORT], not \"" + argument + "\"";
+    return true;
+  }
+  if (letter == 'l' && argument.size() > 2 && argument[2] == '=') {
+    std::string tag;
+    for (size_t i = 3; i < argument.size(); ++i) tag.push_back(lowered(argument[i]));
+    if (tag == "en-us" || tag == "de-de" || tag == "fr-fr") return false;
+    error = "unknown language \"" + argument.substr(3) + "\" (en-us, de-de or fr-fr)";
+    return true;
+  }
+  error = "unknown option " + argument;
+  return true;
+}
+
 }  // namespace
 
 ConsoleParse parseConsoleArguments(const std::vector<std::string>& arguments,
@@ -54,8 +81,8 @@ ConsoleParse parseConsoleArguments(const std::vector<std::string>& arguments,
       }
       continue;
     }
-    if (argument.rfind("--", 0) == 0) {
-      error = "unknown option " + argument;
+    if (argument.rfind("--", 0) == 0 || programSwitchProblem(argument, error)) {
+      if (error.empty()) error = "unknown option " + argument;
       return ConsoleParse::WrongUsage;
     }
     if (!options.programLine.empty()) options.programLine += ' ';
@@ -80,7 +107,8 @@ const char* consoleUsage() {
          "\n"
          "Progress goes to standard error, the results table to standard output.\n"
          "Exit codes: 0 nothing found, 1 detections found, 2 no connection to the\n"
-         "update server, 3 wrong usage.\n";
+         "update server, 3 wrong usage, 4 scan incomplete (the trace database did not\n"
+         "verify, or the update server's reply was incomplete or not status 200).\n";
 }
 
 }  // namespace vorunda

@@ -54,8 +54,11 @@ std::string resultsTable(const ScanResults& results) {
                 unsigned(c.tracesScanned.load()), unsigned(c.filesScanned.load()),
                 unsigned(results.processCount.load()), unsigned(c.objectsDetected.load()));
   out += line;
+  const std::string cause = scanIncompleteCause(results);
+  // Nothing found is a verdict only when the scan could find out.
+  if (!cause.empty()) out += "Scan incomplete, no verdict on this PC: " + cause + ".\n";
   if (results.detections.first() == nullptr) {
-    out += "No malware found.\n";
+    if (cause.empty()) out += "No malware found.\n";
     return out;
   }
   out += "\nRISK    SOURCE  PLACES  NAME\n";
@@ -72,6 +75,19 @@ std::string resultsTable(const ScanResults& results) {
     }
   }
   return out;
+}
+
+int consoleExitCode(ScanOutcome outcome, const ScanResults& results) {
+  if (outcome == ScanOutcome::GaveUp) return kExitNoConnection;
+  if (!scanIncompleteCause(results).empty()) return kExitIncomplete;
+  return results.detections.first() ? kExitFound : kExitClean;
+}
+
+std::string consoleOutcomeLine(ScanOutcome outcome, const ScanResults& results) {
+  const int code = consoleExitCode(outcome, results);
+  if (code == kExitClean || code == kExitFound) return {};
+  const char* what = code == kExitNoConnection ? "gave up: " : "the scan is incomplete: ";
+  return "vorunda-scan: " + std::string(what) + scanIncompleteCause(results) + ".\n";
 }
 
 std::string jsonString(std::u16string_view text) {
@@ -101,7 +117,10 @@ std::string jsonString(std::u16string_view text) {
 std::string jsonReport(const ScanResults& results, const ReportSettings& settings) {
   const ScanCounters& c = results.progress.counters;
   auto number = [](uint32_t value) { return std::to_string(value); };
+  const std::string cause = scanIncompleteCause(results);
   std::string out = "{\n";
+  out += std::string("  \"status\": \"") + (cause.empty() ? "complete" : "incomplete") + "\",\n";
+  out += "  \"error\": " + (cause.empty() ? std::string("null") : jsonString(fromUtf8(cause))) + ",\n";
   out += "  \"settings\": {\n";
   out += "    \"version\": " + jsonString(settings.versionText) + ",\n";
   out += "    \"language\": " + jsonString(settings.language) + ",\n";

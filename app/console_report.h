@@ -12,9 +12,11 @@ namespace vorunda {
 // "[ 42%] item", cut so that the whole line fits `width` columns (UTF-8 out).
 std::string progressLine(uint32_t percent, std::u16string_view item, size_t width);
 
-// The results: a header line with the counters, then one block per detection (risk,
-// source, number of locations, name) with its locations indented below; "No malware
-// found." when the list is empty. UTF-8, lines ending in "\n".
+// The results: a header line with the counters, then, when the scan is incomplete, a line
+// "Scan incomplete, no verdict on this PC: CAUSE." (scanIncompleteCause), then one block
+// per detection (risk, source, number of locations, name) with its locations indented
+// below; "No malware found." only for a complete scan with an empty list. UTF-8, lines
+// ending in "\n".
 std::string resultsTable(const ScanResults& results);
 
 // What the JSON report records of the run besides the results.
@@ -25,8 +27,27 @@ struct ReportSettings {
   bool debugDump = false;
 };
 
-// The JSON report: settings, counters, times and every detection with its locations.
+// The JSON report: "status" ("complete" or "incomplete"), "error" (null or the cause of an
+// incomplete scan), settings, counters, times and every detection with its locations.
 std::string jsonReport(const ScanResults& results, const ReportSettings& settings);
+
+// The console scanner's exit codes.
+enum ConsoleExitCode {
+  kExitClean = 0,         // the scan could find out, and found nothing
+  kExitFound = 1,         // detections found by a complete scan
+  kExitNoConnection = 2,  // no connection to the update server; the user's retries ran out
+  kExitWrongUsage = 3,
+  kExitIncomplete = 4,    // the scan ran but could not find out (scanIncompleteCause)
+};
+
+// The exit code of a scan that ran: 2 when it gave up for want of a connection, 4 when it
+// is incomplete (even with detections: the list is then not the whole truth), else 1 with
+// detections and 0 without.
+int consoleExitCode(ScanOutcome outcome, const ScanResults& results);
+
+// The line for standard error that names why a scan gave no verdict ("vorunda-scan: ..."
+// ending in a line feed); "" for exit codes 0 and 1.
+std::string consoleOutcomeLine(ScanOutcome outcome, const ScanResults& results);
 
 // JSON string literal of a UTF-16 text (quotes included).
 std::string jsonString(std::u16string_view text);

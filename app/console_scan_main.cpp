@@ -39,8 +39,6 @@
 namespace vorunda {
 namespace {
 
-enum ExitCode { kClean = 0, kFound = 1, kNoConnection = 2, kWrongUsage = 3 };
-
 void writeError(const std::string& text) {
   std::fputs(text.c_str(), stderr);
   std::fflush(stderr);
@@ -64,10 +62,7 @@ class ConsoleHost final : public ScanHost {
 
   bool retryConnection(const std::u16string&, const std::u16string&) override {
     finishLine();
-    if (retriesLeft_ <= 0) {
-      writeError("No connection to the update server.\n");
-      return false;
-    }
+    if (retriesLeft_ <= 0) return false;  // the outcome line names the cause
     --retriesLeft_;
     writeError("No connection to the update server; trying again in " +
                std::to_string(pauseSeconds_) + " s.\n");
@@ -175,10 +170,10 @@ int run() {
   switch (parseConsoleArguments(argumentsOfThisProcess(), options, error)) {
     case ConsoleParse::Help:
       std::fputs(consoleUsage(), stdout);
-      return kClean;
+      return kExitClean;
     case ConsoleParse::WrongUsage:
       writeError("vorunda-scan: " + error + "\n\n" + consoleUsage());
-      return kWrongUsage;
+      return kExitWrongUsage;
     case ConsoleParse::Run:
       break;
   }
@@ -198,7 +193,7 @@ int run() {
                (settings.serverOverride.empty() ? toUtf8(services.updateServer)
                                                 : settings.serverOverride) +
                "\"\n");
-    return kWrongUsage;
+    return kExitWrongUsage;
   }
 
   if (!startSocketLibrary()) std::puts("failed");
@@ -207,7 +202,7 @@ int run() {
   stopSocketLibrary();
   if (!connected) {
     writeError("No connection to the update server at " + server.hostHeader + ".\n");
-    return kNoConnection;
+    return kExitNoConnection;
   }
 
   SkinConfig skin;
@@ -226,7 +221,7 @@ int run() {
 
   std::ostringstream diagnostics;
   ScanSystem system{resources,          systemRegistry(),   systemEnvironment(),
-                    systemFileProbe(),  processIsWow64(),   systemProcesses(),
+                    systemFileProbe(),  thirtyTwoBitView(), systemProcesses(),
                     systemVolumes(),    systemFileReader(), systemClock(),
                     diagnostics};
   ScanOptions scan;
@@ -248,10 +243,12 @@ int run() {
   host.finish();
   if (!diagnostics.str().empty()) std::fputs(diagnostics.str().c_str(), stdout);
 
-  if (outcome == ScanOutcome::GaveUp) return kNoConnection;
-
-  std::fputs(resultsTable(results).c_str(), stdout);
-  std::fflush(stdout);
+  // The report is written for every scan that ran, so that a caller reading it sees why
+  // one gave no verdict.
+  if (outcome != ScanOutcome::GaveUp) {
+    std::fputs(resultsTable(results).c_str(), stdout);
+    std::fflush(stdout);
+  }
 
   if (!options.jsonPath.empty()) {
     ReportSettings report;
@@ -263,7 +260,8 @@ int run() {
     if (!writeWholeFile(fromUtf8(options.jsonPath), json.data(), json.size()))
       writeError("vorunda-scan: cannot write " + options.jsonPath + "\n");
   }
-  return results.detections.first() ? kFound : kClean;
+  writeError(consoleOutcomeLine(outcome, results));
+  return consoleExitCode(outcome, results);
 }
 
 }  // namespace

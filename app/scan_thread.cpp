@@ -26,10 +26,12 @@ void checkTraces(const ScanSystem& system, ScanResults& results) {
   TraceDatabase database;
   {
     std::vector<uint8_t> copy(resource.data, resource.data + resource.size);
-    size_t total = database.load(copy.data(), copy.size(), system.registry, system.environment);
+    size_t total = database.load(copy.data(), copy.size(), system.registry, system.environment,
+                                 system.view.firstView);
     results.progress.counters.tracesTotal.store(uint32_t(total), std::memory_order_release);
+    results.traceDatabaseVerified.store(database.loadedWhole(), std::memory_order_release);
   }
-  TraceCheckSystem checks{system.registry, system.fileProbe, system.wow64, system.diagnostics};
+  TraceCheckSystem checks{system.registry, system.fileProbe, system.view, system.diagnostics};
   runTraceChecks(database, checks, results.progress, results.detections);
   database.release();
 }
@@ -58,6 +60,19 @@ class PhaseTimer {
 };
 
 }  // namespace
+
+std::string scanIncompleteCause(const ScanResults& results) {
+  std::string cause;
+  if (!results.traceDatabaseVerified.load(std::memory_order_acquire))
+    cause = "the trace database did not verify";
+  const LookupOutcome outcome = results.lookupOutcome.load(std::memory_order_acquire);
+  const std::string lookup =
+      outcome == LookupOutcome::NotPosted
+          ? std::string("the lookup was not made")
+          : lookupOutcomeText(outcome, results.lookupStatus.load(std::memory_order_acquire));
+  if (!lookup.empty()) cause += (cause.empty() ? "" : "; ") + lookup;
+  return cause;
+}
 
 ScanOutcome runScan(const ScanSystem& system, const ScanOptions& options, ScanHost& host,
                     ScanResults& results) {
@@ -123,6 +138,8 @@ ScanOutcome runScan(const ScanSystem& system, const ScanOptions& options, ScanHo
   }
   document.clear();
   document.shrink_to_fit();
+  results.lookupStatus.store(exchange.statusCode(), std::memory_order_release);
+  results.lookupOutcome.store(exchange.outcome(), std::memory_order_release);
 
   results.lookupMilliseconds.store(phases.lap(), std::memory_order_release);
   if (outcome == ScanOutcome::Completed) {

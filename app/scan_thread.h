@@ -8,9 +8,11 @@
 #include <iosfwd>
 #include <string>
 
+#include "lookup/http_exchange.h"
 #include "lookup/update_server.h"
 #include "platform/clock.h"
 #include "platform/sockets.h"
+#include "platform/wow64.h"
 #include "scan/detection_list.h"
 #include "scan/scan_counters.h"
 #include "scan/scan_observer.h"
@@ -45,7 +47,18 @@ struct ScanResults {
   std::atomic<bool> started{false};
   std::atomic<bool> lookupDone{false};
   std::atomic<bool> ended{false};
+  // Whether the scan could find out: the trace container verified and inflated whole, and
+  // what the last lookup post came to (with the reply's status code).
+  std::atomic<bool> traceDatabaseVerified{false};
+  std::atomic<LookupOutcome> lookupOutcome{LookupOutcome::NotPosted};
+  std::atomic<int> lookupStatus{0};
 };
+
+// Why the scan's results are no verdict on the machine, for the user: "" when the trace
+// database verified and the lookup reply was read whole with status 200; otherwise the
+// causes ("the trace database did not verify", the lookup's outcome text), joined by
+// "; ". Read once the scan has ended.
+std::string scanIncompleteCause(const ScanResults& results);
 
 // What the scan thread needs from the side that shows it. The progress feed's view changes
 // arrive through ScanObserver; the rest are the thread's own requests.
@@ -66,7 +79,7 @@ struct ScanSystem {
   Registry& registry;
   Environment& environment;
   FileProbe& fileProbe;
-  bool wow64;
+  MachineView view;  // thirtyTwoBitView() in the program
   Processes& processes;
   Volumes& volumes;
   FileReader& files;

@@ -25,6 +25,38 @@ bool connectToUpdateServer(TcpConnection& connection, const UpdateServerAddress&
   return result == ConnectResult::connected;
 }
 
+std::string lookupOutcomeText(LookupOutcome outcome, int status) {
+  switch (outcome) {
+    case LookupOutcome::NotPosted:
+    case LookupOutcome::Complete:
+      return {};
+    case LookupOutcome::NoConnection:
+      return "no connection to the update server";
+    case LookupOutcome::NotSent:
+      return "the lookup request could not be sent to the update server whole";
+    case LookupOutcome::ClosedEarly:
+      return "the update server closed the connection before its reply was complete";
+    case LookupOutcome::ReceiveFailed:
+      return "the update server's reply broke off or stopped arriving before it was complete";
+    case LookupOutcome::TooLarge:
+      return "the update server's reply exceeded 16 MiB and was cut off";
+    case LookupOutcome::HttpStatus:
+      return status ? "the update server answered with HTTP status " + std::to_string(status)
+                    : std::string("the update server's reply is not an HTTP reply");
+  }
+  return {};
+}
+
+bool sendWhole(TcpConnection& connection, const char* data, size_t size) {
+  while (size > 0) {
+    long sent = connection.sendBytes(data, size);
+    if (sent <= 0 || size_t(sent) > size) return false;
+    data += sent;
+    size -= size_t(sent);
+  }
+  return true;
+}
+
 HttpExchange::HttpExchange(UpdateServerAddress server, SocketTimeouts timeouts)
     : server_(std::move(server)), timeouts_(timeouts) {}
 
@@ -32,11 +64,16 @@ int HttpExchange::postLookup(std::string_view document,
                              const std::vector<std::u16string>& sectionPaths,
                              LookupListener& listener) {
   TcpConnection connection;
+  outcome_ = LookupOutcome::NoConnection;
   if (!connectToUpdateServer(connection, server_, timeouts_)) return 0;
 
-  // Send results are not judged: a request the server did not take shows in its reply.
+  // A send may take only part of a piece; a request that cannot be sent whole was not
+  // sent, and the caller may try again.
   for (const std::string& piece : lookupRequestPieces(server_.hostHeader, document)) {
-    connection.sendBytes(piece.data(), piece.size());
+    if (!sendWhole(connection, piece.data(), piece.size())) {
+      outcome_ = LookupOutcome::NotSent;
+      return 0;
+    }
   }
 
   reader_ = std::make_unique<ReplyReader>(
@@ -50,15 +87,32 @@ int HttpExchange::postLookup(std::string_view document,
   static constexpr size_t kReadSize = 1024;
   std::unique_ptr<char[]> block(new char[kBlockSize]);
   int state = ReplyReader::kIncomplete;
-  while (state != ReplyReader::kComplete && !reader_->isFull()) {
+  LookupOutcome ending = LookupOutcome::Complete;
+  while (state != ReplyReader::kComplete) {
+    if (reader_->isFull()) {
+      ending = LookupOutcome::TooLarge;
+      break;
+    }
     std::memset(block.get(), 0, kBlockSize);
     long received = connection.receive(block.get(), kReadSize);
-    if (received == 0) state = reader_->endOfStream();
-    if (received <= 0) break;
+    if (received == 0) {
+      state = reader_->endOfStream();
+      if (state != ReplyReader::kComplete) ending = LookupOutcome::ClosedEarly;
+      break;
+    }
+    if (received < 0) {
+      ending = LookupOutcome::ReceiveFailed;
+      break;
+    }
     state = reader_->append(block.get(), received);
   }
   if (state == ReplyReader::kComplete) listener.replyComplete();
   connection.close();
+  const int status = reader_->statusCode();
+  if (status != 0 ? status != 200 : state == ReplyReader::kComplete)
+    outcome_ = LookupOutcome::HttpStatus;
+  else
+    outcome_ = state == ReplyReader::kComplete ? LookupOutcome::Complete : ending;
   return 1;
 }
 

@@ -36,6 +36,26 @@ bool startSocketsForExchanges();
 bool connectToUpdateServer(TcpConnection& connection, const UpdateServerAddress& server,
                            const SocketTimeouts& timeouts);
 
+// What one lookup post came to. Only Complete means the server's verdict was read whole.
+enum class LookupOutcome {
+  NotPosted,       // no post yet
+  NoConnection,    // no connection could be made
+  NotSent,         // connected, but the request could not be sent whole
+  ClosedEarly,     // the server closed the connection before the reply was complete
+  ReceiveFailed,   // a receive failed or waited longer than the receive time-out
+  TooLarge,        // the reply reached its size limit and was cut there
+  HttpStatus,      // the reply's status is not 200 (whether or not it arrived whole)
+  Complete,        // status 200 and the whole reply read
+};
+
+// One line for the user: why the lookup gave no verdict ("" for Complete and NotPosted).
+// `status` is the reply's status code for HttpStatus.
+std::string lookupOutcomeText(LookupOutcome outcome, int status);
+
+// Sends every byte of `data`, as many send calls as it takes. False when a send fails or
+// takes nothing before all is sent.
+bool sendWhole(TcpConnection& connection, const char* data, size_t size);
+
 class HttpExchange {
  public:
   explicit HttpExchange(UpdateServerAddress server, SocketTimeouts timeouts = {});
@@ -45,11 +65,18 @@ class HttpExchange {
   // before reading, then reads in blocks of at most 1024 bytes until the reply is complete,
   // the server closes the connection, a receive fails or times out, or the reply reaches
   // its size limit. Every found file goes to `listener` as it is read; a complete reply
-  // calls listener.replyComplete(). Returns 1 when a connection was made and the request
-  // sent (whatever came back), 0 when no connection could be made; the caller may then
-  // post again.
+  // calls listener.replyComplete() (whatever its status: the status does not change how
+  // the reply is read). Every piece of the request is sent whole. Returns 1 when a
+  // connection was made and the request sent (whatever came back), 0 when no connection
+  // could be made or the request could not be sent whole; the caller may then post again.
+  // outcome() then tells what came back.
   int postLookup(std::string_view document, const std::vector<std::u16string>& sectionPaths,
                  LookupListener& listener);
+
+  // What the last post came to.
+  LookupOutcome outcome() const { return outcome_; }
+  // The status code of the last reply's status line; 0 when none was read.
+  int statusCode() const { return reader_ ? reader_->statusCode() : 0; }
 
   // The reader of the last connected post; null before one.
   const ReplyReader* reader() const { return reader_.get(); }
@@ -61,6 +88,7 @@ class HttpExchange {
   UpdateServerAddress server_;
   SocketTimeouts timeouts_;
   std::unique_ptr<ReplyReader> reader_;
+  LookupOutcome outcome_ = LookupOutcome::NotPosted;
 };
 
 }  // namespace vorunda

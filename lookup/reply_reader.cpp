@@ -60,6 +60,21 @@ int ReplyReader::append(const char* chunk, long length) {
   return complete_ ? kComplete : kIncomplete;
 }
 
+int httpStatusCode(std::string_view line) {
+  constexpr std::string_view kHttp = "HTTP/";
+  if (line.substr(0, kHttp.size()) != kHttp) return 0;
+  size_t blank = line.find(' ');
+  if (blank == std::string_view::npos || line.size() - blank < 4) return 0;
+  std::string_view code = line.substr(blank + 1, 3);
+  int value = 0;
+  for (char c : code) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + (c - '0');
+  }
+  if (line.size() - blank > 4 && line[blank + 4] != ' ') return 0;
+  return value;
+}
+
 int ReplyReader::endOfStream() {
   if (complete_) return kComplete;
   if (!headersDone_ || contentLength_ >= 0 || full_) return kIncomplete;
@@ -67,8 +82,9 @@ int ReplyReader::endOfStream() {
   return kComplete;
 }
 
-// Reads the head line by line as the lines become whole. The status line is not judged;
-// the first "Content-Length: " line (this spelling exactly) gives the body length, and
+// Reads the head line by line as the lines become whole. The status line's code is kept
+// for the exchange's outcome but changes nothing in the reading; the first
+// "Content-Length: " line (this spelling exactly) gives the body length, and
 // the first empty line ends the head.
 void ReplyReader::scanHead() {
   while (!headersDone_) {
@@ -85,6 +101,7 @@ void ReplyReader::scanHead() {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (!statusLineSeen_) {
       statusLineSeen_ = true;
+      statusCode_ = httpStatusCode(line);
     } else if (line.empty()) {
       headersDone_ = true;
       bodyStart_ = headCursor_;

@@ -47,6 +47,9 @@ class ReplyReader {
   // The reply reached kMaximumReply; nothing more is taken.
   bool isFull() const { return full_; }
   bool headersDone() const { return headersDone_; }
+  // The three-digit code of the status line ("HTTP/1.1 503 ..." gives 503) once that line
+  // is whole; 0 before, and for a first line that is not an HTTP status line.
+  int statusCode() const { return statusCode_; }
   size_t bodyStart() const { return bodyStart_; }
   // -1 when the head carried no usable Content-Length (the reply then ends with the
   // connection).
@@ -73,6 +76,7 @@ class ReplyReader {
   bool complete_ = false;
   bool contentLengthTaken_ = false;
   bool statusLineSeen_ = false;
+  int statusCode_ = 0;
   size_t headCursor_ = 0;
   size_t searchFrom_ = 0;  // where the search for the next line feed resumes
   size_t bodyStart_ = 0;
@@ -81,6 +85,10 @@ class ReplyReader {
   bool hasSection_ = false;
   long long section_ = 0;
 };
+
+// The code of an HTTP status line without its line end: "HTTP/", the version, one blank,
+// three digits, then a blank or the end. 0 for anything else.
+int httpStatusCode(std::string_view line);
 
 // The leading decimal number of `text` as the C library reads one: leading blanks and a
 // sign allowed, conversion stops at the first non-digit. Returns false when no digit

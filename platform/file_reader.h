@@ -15,6 +15,7 @@ enum class FileReadStatus {
   CannotOpen,  // missing, access denied, sharing violation, a path the system cannot open
   TooLarge,    // 4 GiB or more, or no memory for a buffer of its size
   ShortRead,   // the file delivered fewer bytes than its size, or the read failed
+  NotARegularFile,  // natively: a folder, FIFO, socket or device, which has no size to read
 };
 
 // The bytes of one file: data[0] to data[size - 1]. The buffer may be larger than the

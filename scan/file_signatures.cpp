@@ -145,6 +145,7 @@ uint32_t SignatureList::build(const std::vector<std::u16string>& paths, FileRead
                               const FileReport& report) {
   signatureText_.clear();
   sectionPaths_.clear();
+  unscannableText_.clear();
   FileBytes bytes;  // one buffer for the whole pass
   for (const std::u16string& path : paths) {
     if (report) report(path);

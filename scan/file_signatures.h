@@ -64,7 +64,8 @@ using FileReport = std::function<void(std::u16string_view path)>;
 
 class SignatureList {
  public:
-  // Clears the signature text, then for each path in order: reports it, reads the file
+  // Clears the signature text, the section paths and the unscannable text (a second build
+  // starts from nothing), then for each path in order: reports it, reads the file
   // whole and appends its section, numbered from 1 without gaps. A file that cannot be
   // read whole (cannot be opened, 4 GiB or more, a short read) gets no section and its
   // path, followed by CR LF, goes to the unscannable text instead. Returns the number of

@@ -20,20 +20,19 @@ constexpr TokenSource kSources[] = {
 constexpr uint32_t kNameUnits = 260;
 constexpr uint32_t kFolderBytes = 520;
 constexpr size_t kFolderUnits = 260;
-constexpr long kNoMoreItems = 259;  // ERROR_NO_MORE_ITEMS
 
 bool isStringType(uint32_t type) { return type == kRegSz || type == kRegExpandSz; }
 
-size_t countStringValues(Registry& registry) {
+size_t countStringValues(Registry& registry, RegistryView view) {
   size_t count = 0;
   for (const TokenSource& source : kSources) {
-    RegistryKey key = registry.openKey(source.hive, source.path, RegistryView::Default);
+    RegistryKey key = registry.openKey(source.hive, source.path, view);
     if (!key) continue;
     std::u16string name;
     for (uint32_t index = 0;; ++index) {
       uint32_t type = 0;
       long status = registry.enumValue(key, index, kNameUnits, name, type);
-      if (status == kNoMoreItems) break;
+      if (status == kRegistryNoMoreItems) break;
       // Any other failure skips this index but keeps enumerating, as the count asks only
       // for the end of the list. A bound guards against a registry that never ends it.
       if (status == 0 && isStringType(type)) ++count;
@@ -54,13 +53,13 @@ std::u16string normaliseTokenName(std::u16string_view name) {
   return result;
 }
 
-void LocationTokenTable::build(Registry& registry, Environment& environment) {
+void LocationTokenTable::build(Registry& registry, Environment& environment, RegistryView view) {
   entries_.clear();
-  const size_t capacity = countStringValues(registry) + 2;
+  const size_t capacity = countStringValues(registry, view) + 2;
 
   for (const TokenSource& source : kSources) {
     if (entries_.size() >= capacity) break;
-    RegistryKey key = registry.openKey(source.hive, source.path, RegistryView::Default);
+    RegistryKey key = registry.openKey(source.hive, source.path, view);
     if (!key) continue;
     for (uint32_t index = 0; entries_.size() < capacity; ++index) {
       Entry entry;

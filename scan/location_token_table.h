@@ -30,8 +30,11 @@ class LocationTokenTable {
   // its value name; then "temp", the temporary folder without its last character; then
   // "userprofile" from the environment. The capacity is the number of string values a
   // first pass counts plus 2; filling stops when it is reached. A key that does not open
-  // adds nothing; a value whose data does not fit 520 bytes is not kept.
-  void build(Registry& registry, Environment& environment);
+  // adds nothing; a value whose data does not fit 520 bytes is not kept. The keys are
+  // opened in `view`: the 32-bit program's (thirtyTwoBitView().firstView), so that on
+  // 64-bit Windows "programfilesdir" is the folder of 32-bit programs.
+  void build(Registry& registry, Environment& environment,
+             RegistryView view = RegistryView::Default);
 
   // The folder of the first entry whose name equals `token` exactly (case-sensitive, so
   // tokens written with capitals never match) and whose folder is shorter than 260 units.

@@ -15,7 +15,8 @@ namespace {
 constexpr uint32_t kValueBufferBytes = 520;
 
 // Whether the trace is present in one registry view: the key opens and, when a value is
-// named, the value reads into the buffer.
+// named, the value exists. A value longer than the buffer exists all the same; taking it
+// for absent would hide the trace.
 bool registryTracePresent(Registry& registry, RegistryHive hive, const std::u16string& keyPath,
                           const std::u16string& valueName, RegistryView view) {
   RegistryKey key = registry.openKey(hive, keyPath, view);
@@ -24,7 +25,8 @@ bool registryTracePresent(Registry& registry, RegistryHive hive, const std::u16s
   if (!valueName.empty()) {
     uint32_t type = 0;
     std::u16string data;
-    present = registry.queryValue(key, valueName, kValueBufferBytes, type, data) == 0;
+    const long status = registry.queryValue(key, valueName, kValueBufferBytes, type, data);
+    present = status == kRegistrySuccess || status == kRegistryMoreData;
   }
   registry.closeKey(key);
   return present;
@@ -37,7 +39,9 @@ void checkFileTrace(const TraceRecord& record, const LocationTokenTable& tokens,
   // An unknown token (or a path that cannot be formed) is no test at all.
   if (!traceFilePath(record, tokens, path)) return;
   reportScannedTrace(progress, path);
-  if (system.files.opensForReading(path))
+  // The hit names the path as the record gives it; the test goes where the 32-bit
+  // program's open would land.
+  if (system.files.opensForReading(redirectedPath(system.view, path)))
     detections.addTraceHit(traceName(record), RiskLevel::Medium, path);
 }
 
@@ -57,9 +61,9 @@ void checkRegistryTrace(const TraceRecord& record, size_t index, const TraceChec
   std::u16string display = traceDisplayText(record);
   reportScannedTrace(progress, display);
   // The two views are separate tests: a key visible in both is two hits.
-  if (registryTracePresent(system.registry, hive, keyPath, valueName, RegistryView::Default))
+  if (registryTracePresent(system.registry, hive, keyPath, valueName, system.view.firstView))
     detections.addTraceHit(traceName(record), RiskLevel::Medium, display);
-  if (system.wow64 &&
+  if (system.view.wow64 &&
       registryTracePresent(system.registry, hive, keyPath, valueName, RegistryView::Wow64_64))
     detections.addTraceHit(traceName(record), RiskLevel::Medium, display);
 }

@@ -8,6 +8,7 @@
 
 #include "platform/file_probe.h"
 #include "platform/registry.h"
+#include "platform/wow64.h"
 #include "scan/detection_list.h"
 #include "scan/scan_counters.h"
 #include "scan/trace_record.h"
@@ -21,9 +22,11 @@ class TraceDatabase;
 struct TraceCheckSystem {
   Registry& registry;
   FileProbe& files;
-  // Whether the process runs under WOW64 (processIsWow64), taken once before the checks:
-  // then every registry trace is tested in the 64-bit view as well.
-  bool wow64;
+  // The 32-bit program's view of the machine (thirtyTwoBitView), taken once before the
+  // checks: the view of each registry trace's first test; with `wow64` every registry
+  // trace is tested in the 64-bit view as well; file paths are redirected as the 32-bit
+  // program's would be.
+  const MachineView& view;
   // Where the diagnostics of malformed registry records go (the standard output stream
   // in the program).
   std::ostream& diagnostics;
@@ -31,11 +34,12 @@ struct TraceCheckSystem {
 
 // Tests every record in database order:
 //  - a file trace (kind 6) whose path resolves is one progress step (the path) and a hit
-//    when the file opens for reading; an unknown location token skips the record without
-//    a step;
+//    at that path when the file opens for reading where the 32-bit program's open lands
+//    (redirectedPath); an unknown location token skips the record without a step;
 //  - a registry trace (kind 7) is one progress step (its display text) and a hit when its
-//    key opens and, if it names a value, that value reads into 520 bytes; with wow64 the
-//    64-bit view is tested in the same way, its hit added separately. A record without a
+//    key opens in the first view and, if it names a value, that value exists (it reads
+//    into 520 bytes, or is longer than that); with wow64 the 64-bit view is tested in the
+//    same way, its hit added separately. A record without a
 //    hive writes "Failed to get key, trace number: " and without a key path "Failed to get
 //    trace subkey, trace number: ", each with the record's 0-based index, and is skipped
 //    without a step;

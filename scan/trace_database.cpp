@@ -13,8 +13,9 @@ bool TraceDatabase::verifyContainer(const uint8_t* bytes, size_t size) {
 }
 
 size_t TraceDatabase::load(const uint8_t* bytes, size_t size, Registry& registry,
-                           Environment& environment) {
+                           Environment& environment, RegistryView view) {
   records_.clear();
+  loadedWhole_ = false;
   std::string ansi;
   // Once the digest matches, the section must still inflate to exactly its declared size:
   // a container written wrongly but digested correctly gives no records rather than
@@ -24,8 +25,9 @@ size_t TraceDatabase::load(const uint8_t* bytes, size_t size, Registry& registry
     std::u16string text = ansiToUtf16(ansi);
     std::string().swap(ansi);
     records_ = splitTraceLines(text);
+    loadedWhole_ = true;
   }
-  tokens_.build(registry, environment);
+  tokens_.build(registry, environment, view);
   return records_.size();
 }
 

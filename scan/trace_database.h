@@ -21,9 +21,15 @@ class TraceDatabase {
   // Replaces the records with those of the container and rebuilds the token table from
   // `registry` and `environment`. A container that fails verification, whose record
   // section cannot be read, or that inflates to less than it declares gives no records;
-  // the token table is built all the same. Returns the number of records. The bytes are
-  // only read; the caller keeps them.
-  size_t load(const uint8_t* bytes, size_t size, Registry& registry, Environment& environment);
+  // the token table is built all the same, its keys opened in `view`. Returns the number
+  // of records. The bytes are only read; the caller keeps them.
+  size_t load(const uint8_t* bytes, size_t size, Registry& registry, Environment& environment,
+              RegistryView view = RegistryView::Default);
+
+  // Whether the last load read a container that verified and inflated whole. False for a
+  // missing, damaged or short container, whose scan then tests no traces at all: a result
+  // that must not pass for a clean machine.
+  bool loadedWhole() const { return loadedWhole_; }
 
   size_t recordCount() const { return records_.size(); }
   // 0-based; index must be below recordCount().
@@ -36,6 +42,7 @@ class TraceDatabase {
  private:
   std::vector<TraceRecord> records_;
   LocationTokenTable tokens_;
+  bool loadedWhole_ = false;
 };
 
 }  // namespace vorunda

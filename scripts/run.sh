@@ -6,7 +6,7 @@
 # (for example -l=de-de or -d).
 #
 # Exits 0 when the scan ran (whatever it found; its report is build/run/report.json) and
-# with the scanner's own code otherwise (2 no connection, 3 wrong usage).
+# with the scanner's own code otherwise (2 no connection, 3 wrong usage, 4 scan incomplete).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

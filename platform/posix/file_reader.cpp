@@ -16,7 +16,9 @@ class PosixFileReader final : public FileReader {
  public:
   FileReadStatus readWholeFile(const std::u16string& path, FileBytes& bytes) override {
     bytes.size = 0;
-    int fd = ::open(toUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK the open of a FIFO waits for a writer, for ever if none comes;
+    // the kind of file is checked before anything is read.
+    int fd = ::open(toUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return FileReadStatus::CannotOpen;
     FileReadStatus status = readOpened(fd, bytes);
     ::close(fd);
@@ -28,7 +30,9 @@ class PosixFileReader final : public FileReader {
   static FileReadStatus readOpened(int fd, FileBytes& bytes) {
     struct stat info = {};
     if (::fstat(fd, &info) != 0) return FileReadStatus::ShortRead;
-    if (!S_ISREG(info.st_mode)) return FileReadStatus::CannotOpen;
+    if (!S_ISREG(info.st_mode)) return FileReadStatus::NotARegularFile;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return FileReadStatus::ShortRead;
     if (info.st_size < 0) return FileReadStatus::ShortRead;
     const uint64_t size = uint64_t(info.st_size);
     if (size >= kWholeFileLimit || size > SIZE_MAX) return FileReadStatus::TooLarge;

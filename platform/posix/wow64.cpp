@@ -1,8 +1,8 @@
-// Native builds are never a 32-bit process on 64-bit Windows.
+// Native builds look at no Windows machine: the plain view, no WOW64.
 #include "platform/wow64.h"
 
 namespace vorunda {
 
-bool processIsWow64() { return false; }
+MachineView thirtyTwoBitView() { return MachineView{}; }
 
 }  // namespace vorunda

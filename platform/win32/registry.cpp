@@ -14,6 +14,7 @@ class Win32Registry final : public Registry {
  public:
   RegistryKey openKey(RegistryHive hive, const std::u16string& path, RegistryView view) override {
     REGSAM access = KEY_READ;
+    if (view == RegistryView::Wow64_32) access |= KEY_WOW64_32KEY;
     if (view == RegistryView::Wow64_64) access |= KEY_WOW64_64KEY;
     HKEY key = nullptr;
     if (RegOpenKeyExW(hiveHandle(hive), wide(path), 0, access, &key) != ERROR_SUCCESS) return 0;
@@ -48,6 +49,8 @@ class Win32Registry final : public Registry {
       size_t end = 0;
       while (end < count && units[end] != 0) ++end;
       data.assign(units, end);
+    } else {
+      data.clear();
     }
     return status;
   }

@@ -14,6 +14,7 @@ TEST(ConsoleOptions, ArgumentTable) {
     std::string programLine;
     int retries;
     std::string json;
+    std::string errorMentions = "";  // for WrongUsage: a part of the message
   };
   const Case cases[] = {
       {{}, ConsoleParse::Run, "", 2, ""},
@@ -30,7 +31,20 @@ TEST(ConsoleOptions, ArgumentTable) {
       {{"--retries", "1001"}, ConsoleParse::WrongUsage, "", 2, ""},
       {{"--json"}, ConsoleParse::WrongUsage, "", 2, ""},
       {{"--json="}, ConsoleParse::WrongUsage, "", 2, ""},
-      {{"--verbose"}, ConsoleParse::WrongUsage, "", 2, ""},
+      {{"--verbose"}, ConsoleParse::WrongUsage, "", 2, "", "unknown option --verbose"},
+      // The program's switches as the console takes them: whole arguments, a dash or a
+      // backslash, and nothing it would silently ignore.
+      {{"\\d", "\\u=host:81", "-L=FR-FR"}, ConsoleParse::Run, "\\d \\u=host:81 -L=FR-FR", 2, ""},
+      {{"-u", "127.0.0.1"}, ConsoleParse::WrongUsage, "", 2, "", "-u=HOST[:PORT]"},
+      {{"-u127.0.0.1"}, ConsoleParse::WrongUsage, "", 2, "", "-u=HOST[:PORT]"},
+      {{"-u="}, ConsoleParse::WrongUsage, "", 2, "", "-u= needs a server"},
+      {{"-l=es-es"}, ConsoleParse::WrongUsage, "", 2, "", "unknown language"},
+      {{"-l=de-dex"}, ConsoleParse::WrongUsage, "", 2, "", "unknown language"},
+      {{"-dd"}, ConsoleParse::WrongUsage, "", 2, "", "unknown option -dd"},
+      {{"-x"}, ConsoleParse::WrongUsage, "", 2, "", "unknown option -x"},
+      {{"/d"}, ConsoleParse::WrongUsage, "", 2, "", "unknown option /d"},
+      {{"report.json"}, ConsoleParse::WrongUsage, "", 2, "", "unknown option report.json"},
+      {{"--retries", "-u=host"}, ConsoleParse::WrongUsage, "", 2, "", "--retries takes a whole number"},
   };
   for (const Case& c : cases) {
     std::string joined;
@@ -41,6 +55,7 @@ TEST(ConsoleOptions, ArgumentTable) {
     ASSERT_EQ(parseConsoleArguments(c.arguments, options, error), c.result);
     if (c.result == ConsoleParse::WrongUsage) {
       EXPECT_FALSE(error.empty());
+      EXPECT_NE(error.find(c.errorMentions), std::string::npos) << error;
       continue;
     }
     EXPECT_EQ(options.programLine, c.programLine);
@@ -91,10 +106,13 @@ TEST_F(ConsoleReportWithHits, JsonEscapesAndListsLocations) {
   EXPECT_EQ(jsonString(u"a\x01\nb"), "\"a\\u0001\\nb\"");
 }
 
-TEST(ConsoleReport, EmptyResults) {
+// Results of a scan that never looked anything up are no verdict.
+TEST(ConsoleReport, EmptyResultsOfNoScanAreNoVerdict) {
   ScanResults results;
-  EXPECT_NE(resultsTable(results).find("No malware found.\n"), std::string::npos);
+  EXPECT_EQ(resultsTable(results).find("No malware found."), std::string::npos);
+  EXPECT_NE(resultsTable(results).find("Scan incomplete, no verdict on this PC: "), std::string::npos);
   EXPECT_NE(jsonReport(results, {}).find("\"detections\": []"), std::string::npos);
+  EXPECT_NE(jsonReport(results, {}).find("\"status\": \"incomplete\""), std::string::npos);
 }
 
 }  // namespace

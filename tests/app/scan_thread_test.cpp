@@ -7,8 +7,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 
+#include "app/console_report.h"
 #include "app/scan_thread.h"
 #include "lookup/script_server.h"
 #include "platform/file_reader.h"
@@ -125,7 +127,7 @@ class ScanThread : public testing::Test {
   void TearDown() override { std::filesystem::remove_all(dumpFolder); }
 
   ScanSystem system() {
-    return ScanSystem{resources, registry, environment, fileProbe, false, processes,
+    return ScanSystem{resources, registry, environment, fileProbe, MachineView{}, processes,
                       volumes,   files,    clock,       diagnostics};
   }
   void useServer(const std::string& address) { ASSERT_TRUE(parseUpdateServer(address, options.server)); }
@@ -240,6 +242,120 @@ TEST_F(ScanThread, EmptyContainerStillScansFilesAndPosts) {
   EXPECT_EQ(results.traceHits.load(), 0u);
   EXPECT_EQ(results.sectionCount.load(), 2u);
   EXPECT_EQ(results.detections.first(), nullptr);
+}
+
+// Every way the lookup can end, through the whole scan: what the results record, and what
+// the console scanner makes of it (exit code, the line on standard error, the results
+// table and the JSON report's status and error). Only a complete reply with status 200,
+// after a database that verified, is a verdict.
+TEST_F(ScanThread, LookupOutcomesAndWhatTheConsoleMakesOfThem) {
+  const std::string bigBody(ReplyReader::kMaximumReply + 4096, 'x');
+  struct Case {
+    const char* what;
+    std::vector<ScriptStep> script;  // empty: nothing listens
+    bool verifiedDatabase;
+    LookupOutcome outcome;
+    int exitCode;
+    const char* cause;  // "" for a verdict
+  };
+  const Case cases[] = {
+      {"refused", {}, true, LookupOutcome::NoConnection, kExitNoConnection,
+       "no connection to the update server"},
+      {"closed mid-head",
+       {{ScriptStep::readRequest, ""}, {ScriptStep::send, "HTTP/1.1 200 OK\r\nContent-Le"}},
+       true, LookupOutcome::ClosedEarly, kExitIncomplete,
+       "the update server closed the connection before its reply was complete"},
+      {"closed mid-body",
+       {{ScriptStep::readRequest, ""},
+        {ScriptStep::send, "HTTP/1.1 200 OK\r\nContent-Length: 900\r\n\r\n[2]\r\nfound=Trojan.Win32.Demo\r\n"}},
+       true, LookupOutcome::ClosedEarly, kExitIncomplete,
+       "the update server closed the connection before its reply was complete"},
+      {"silent after part of the reply",
+       {{ScriptStep::readRequest, ""},
+        {ScriptStep::send, "HTTP/1.1 200 OK\r\nContent-Length: 900\r\n\r\n"},
+        {ScriptStep::waitForClose, ""}},
+       true, LookupOutcome::ReceiveFailed, kExitIncomplete,
+       "the update server's reply broke off or stopped arriving before it was complete"},
+      {"503",
+       {{ScriptStep::readRequest, ""},
+        {ScriptStep::send, "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 5\r\n\r\nbusy\n"}},
+       true, LookupOutcome::HttpStatus, kExitIncomplete,
+       "the update server answered with HTTP status 503"},
+      {"not HTTP at all",
+       {{ScriptStep::readRequest, ""}, {ScriptStep::send, "hello\n\n"}},
+       true, LookupOutcome::HttpStatus, kExitIncomplete,
+       "the update server's reply is not an HTTP reply"},
+      {"cut at the cap",
+       {{ScriptStep::readRequest, ""},
+        {ScriptStep::send, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(bigBody.size()) +
+                               "\r\n\r\n" + bigBody},
+        {ScriptStep::waitForClose, ""}},
+       true, LookupOutcome::TooLarge, kExitIncomplete,
+       "the update server's reply exceeded 16 MiB and was cut off"},
+      {"complete with a hit", {{ScriptStep::readRequest, ""}, {ScriptStep::send, kReplyNamingSectionTwo}},
+       true, LookupOutcome::Complete, kExitFound, ""},
+      {"complete, but the trace database did not verify",
+       {{ScriptStep::readRequest, ""}, {ScriptStep::send, kReplyNamingSectionTwo}},
+       false, LookupOutcome::Complete, kExitIncomplete, "the trace database did not verify"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScanResults run;
+    CountingHost answersNo;
+    if (!c.verifiedDatabase) {
+      resources.container[resources.container.size() - 1] ^= 1;  // the digest no longer matches
+    }
+    std::unique_ptr<ScriptServer> server;
+    if (c.script.empty()) {
+      useServer("127.0.0.1:" + std::to_string(ScriptServer::closedPort()));
+    } else {
+      server = std::make_unique<ScriptServer>(std::vector<std::vector<ScriptStep>>{c.script});
+      useServer(server->address());
+    }
+    options.timeouts.receiveMilliseconds = 300;
+    testing::internal::CaptureStdout();
+    const ScanOutcome outcome = runScan(system(), options, answersNo, run);
+    testing::internal::GetCapturedStdout();
+    if (server) server->finish();
+    if (!c.verifiedDatabase) resources.container[resources.container.size() - 1] ^= 1;
+
+    EXPECT_EQ(run.lookupOutcome.load(), c.outcome);
+    EXPECT_EQ(consoleExitCode(outcome, run), c.exitCode);
+    EXPECT_EQ(scanIncompleteCause(run), c.cause);
+    const std::string table = resultsTable(run);
+    const std::string json = jsonReport(run, {});
+    const std::string line = consoleOutcomeLine(outcome, run);
+    // Never "No malware found." for a scan that could not find out.
+    EXPECT_EQ(table.find("No malware found."), std::string::npos) << table;
+    if (*c.cause) {
+      EXPECT_NE(line.find(c.cause), std::string::npos) << line;
+      EXPECT_NE(table.find(std::string("Scan incomplete, no verdict on this PC: ") + c.cause),
+                std::string::npos) << table;
+      EXPECT_NE(json.find("\"status\": \"incomplete\""), std::string::npos) << json;
+      EXPECT_NE(json.find(std::string("\"error\": \"") + c.cause + "\""), std::string::npos) << json;
+    } else {
+      EXPECT_EQ(line, "");
+      EXPECT_EQ(table.find("Scan incomplete"), std::string::npos) << table;
+      EXPECT_NE(json.find("\"status\": \"complete\",\n  \"error\": null"), std::string::npos) << json;
+    }
+  }
+}
+
+// A verdict of nothing found is the only way to "No malware found." and exit code 0.
+TEST_F(ScanThread, CompleteCleanScanSaysNoMalwareFound) {
+  fileProbe.readable.clear();
+  registry = ViewedRegistry();
+  ScriptServer server({{{ScriptStep::readRequest, ""},
+                        {ScriptStep::send, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}}});
+  useServer(server.address());
+  testing::internal::CaptureStdout();
+  const ScanOutcome outcome = runScan(system(), options, host, results);
+  testing::internal::GetCapturedStdout();
+  server.finish();
+  EXPECT_EQ(results.lookupOutcome.load(), LookupOutcome::Complete);
+  EXPECT_EQ(consoleExitCode(outcome, results), kExitClean);
+  EXPECT_NE(resultsTable(results).find("No malware found.\n"), std::string::npos);
+  EXPECT_NE(jsonReport(results, {}).find("\"status\": \"complete\""), std::string::npos);
 }
 
 }  // namespace

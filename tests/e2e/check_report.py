@@ -2,8 +2,9 @@
 """Checks a console scanner's JSON report for the end-to-end tests.
 
 Usage: check_report.py REPORT.json TRACE_HITS [NAME=LOCATION ...]
-Each NAME=LOCATION must be a detection with that location (locations compare without
-regard to letter case); TRACE_HITS is the expected traces= value. Prints what differs and
+Each NAME=LOCATION is one hit: the detection NAME must list exactly these locations, as
+often as they are given (locations compare without regard to letter case); TRACE_HITS is
+the expected traces= value. The report must be of a complete scan. Prints what differs and
 exits 1 when anything does.
 """
 import json
@@ -14,6 +15,8 @@ def main():
     report = json.load(open(sys.argv[1], encoding="utf-8"))
     expected_hits = int(sys.argv[2])
     problems = []
+    if report.get("status") != "complete" or report.get("error") is not None:
+        problems.append("status %r, error %r" % (report.get("status"), report.get("error")))
     counters = report["counters"]
     if counters["traceHits"] != expected_hits:
         problems.append("traceHits is %d, expected %d" % (counters["traceHits"], expected_hits))
@@ -26,8 +29,9 @@ def main():
     for pair in sys.argv[3:]:
         name, location = pair.split("=", 1)
         wanted.setdefault(name, []).append(location.lower())
-        if location.lower() not in found.get(name, []):
-            problems.append("missing %s at %s; detections: %s" % (name, location, found))
+    for name, locations in wanted.items():
+        if sorted(found.get(name, [])) != sorted(locations):
+            problems.append("%s at %s, expected %s" % (name, found.get(name), locations))
     for name in found:
         if name not in wanted:
             problems.append("unexpected detection %s at %s" % (name, found[name]))

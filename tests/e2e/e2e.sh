@@ -9,7 +9,9 @@
 #    counts every trace hit, request.txt is what the server received (without the
 #    byte-order mark);
 # 2. nothing planted, the program stopped: exit 0;
-# 3. no server listening, --retries 1: exit 2.
+# 3. no server listening, --retries 1: exit 2;
+# 4. a server that answers every request with 503: exit 4, the cause on standard error and
+#    in the report, and never "No malware found.".
 set -u
 root=$1
 native=$2
@@ -115,9 +117,13 @@ mkdir -p "$work/scan1"
 code=$?
 [ $code -eq 1 ] || { fail "planted scan exited $code, expected 1"; cat "$work/scan1/stdout.txt"; }
 harmless_win=$(wine_run winepath -w "$harmless" | tr -d '\r\n')
-"$python" "$here/check_report.py" "$work/scan1/report.json" 3 \
+# HKEY_CURRENT_USER\Software is one key in both registry views, so the 32-bit program
+# finds each registry trace twice: 5 trace hits.
+"$python" "$here/check_report.py" "$work/scan1/report.json" 5 \
   "$file_name=$file_win" \
   "$value_name=HKEY_CURRENT_USER\\$value_key$value_value" \
+  "$value_name=HKEY_CURRENT_USER\\$value_key$value_value" \
+  "$key_name=HKEY_CURRENT_USER\\$key_key" \
   "$key_name=HKEY_CURRENT_USER\\$key_key" \
   "Test.Win32.HarmlessSample=$harmless_win" || fail "the planted scan's report differs"
 "$python" - "$work/scan1/request.txt" "$work/received.bin" <<'PY' || fail "request.txt is not what the server received"
@@ -128,8 +134,8 @@ tail = b"\xff\xfe" + document + b"\r\n--123123123123--\r\n"
 if not document or not received.endswith(tail):
     print("request.txt: %d bytes, received: %d bytes" % (len(document), len(received)))
     sys.exit(1)
-if "traces=3\r\n".encode("utf-16-le") not in document:
-    print("traces=3 is not in the document")
+if "traces=5\r\n".encode("utf-16-le") not in document:
+    print("traces=5 is not in the document")
     sys.exit(1)
 PY
 [ -f "$work/scan1/unscannable files.txt" ] || fail "the -d switch wrote no \"unscannable files.txt\""
@@ -153,6 +159,40 @@ wait "$server_pid" 2>/dev/null
 (cd "$work/scan2" && wine_run "$scan" "-u=127.0.0.1:$server_port" --retries 1 >/dev/null 2>&1)
 code=$?
 [ $code -eq 2 ] || fail "scan without a server exited $code, expected 2"
+
+# 4. A server that is there but answers 503: the scan runs and cannot find out.
+"$python" - "$work/busy.port" <<'PY' &
+import http.server, sys
+class Busy(http.server.BaseHTTPRequestHandler):
+    def reply(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        self.rfile.read(length)
+        self.send_response(503)
+        self.send_header("Content-Length", "5")
+        self.end_headers()
+        self.wfile.write(b"busy\n")
+    do_GET = do_POST = reply
+    def log_message(self, *args):
+        pass
+server = http.server.HTTPServer(("127.0.0.1", 0), Busy)
+open(sys.argv[1], "w").write(str(server.server_address[1]))
+server.serve_forever()
+PY
+pids+=($!)
+for _ in $(seq 1 50); do [ -s "$work/busy.port" ] && break; sleep 0.1; done
+mkdir -p "$work/scan4"
+(cd "$work/scan4" && wine_run "$scan" "-u=127.0.0.1:$(cat "$work/busy.port")" --retries 0 \
+  --json report.json >stdout.txt 2>stderr.txt)
+code=$?
+[ $code -eq 4 ] || fail "scan against a 503 server exited $code, expected 4"
+grep -q "answered with HTTP status 503" "$work/scan4/stderr.txt" ||
+  fail "the 503 scan's standard error lacks its cause: $(cat "$work/scan4/stderr.txt")"
+grep -q "No malware found" "$work/scan4/stdout.txt" && fail "the 503 scan printed \"No malware found.\""
+"$python" - "$work/scan4/report.json" <<'PY' || fail "the 503 scan's report does not name its cause"
+import json, sys
+report = json.load(open(sys.argv[1], encoding="utf-8"))
+sys.exit(0 if report["status"] == "incomplete" and "HTTP status 503" in (report["error"] or "") else 1)
+PY
 
 [ $status -eq 0 ] && echo "end-to-end: all checks passed"
 exit $status

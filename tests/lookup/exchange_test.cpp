@@ -158,6 +158,7 @@ TEST_F(Exchange, RefusedConnectionSendsNothingAndReturns0) {
   RecordingListener listener;
   HttpExchange exchange(at("127.0.0.1:" + std::to_string(ScriptServer::closedPort())), kShort);
   EXPECT_EQ(exchange.postLookup("x", kPaths, listener), 0);
+  EXPECT_EQ(exchange.outcome(), LookupOutcome::NoConnection);
   EXPECT_EQ(exchange.reader(), nullptr);
   EXPECT_EQ(listener.completions, 0);
 }
@@ -181,28 +182,37 @@ TEST_F(Exchange, LookupRepliesAsServersSendThem) {
     std::vector<ScriptStep> script;
     std::vector<std::string> hits;
     bool complete;
+    LookupOutcome outcome;
   };
   const Case cases[] = {
       {"one piece", {{ScriptStep::readRequest, ""}, {ScriptStep::send, withLength(body)}},
-       {"Worm.A @ c:\\one.dll", "Worm.B @ c:\\two.exe"}, true},
+       {"Worm.A @ c:\\one.dll", "Worm.B @ c:\\two.exe"}, true, LookupOutcome::Complete},
       {"a slow drip of one byte at a time",
        {{ScriptStep::readRequest, ""}, {ScriptStep::drip, withLength(body)}},
-       {"Worm.A @ c:\\one.dll", "Worm.B @ c:\\two.exe"}, true},
+       {"Worm.A @ c:\\one.dll", "Worm.B @ c:\\two.exe"}, true, LookupOutcome::Complete},
       {"the server closes mid-reply",
        {{ScriptStep::readRequest, ""},
         {ScriptStep::send, "HTTP/1.1 200 OK\r\nContent-Length: 900\r\n\r\n" + body}},
-       {"Worm.A @ c:\\one.dll", "Worm.B @ c:\\two.exe"}, false},
+       {"Worm.A @ c:\\one.dll", "Worm.B @ c:\\two.exe"}, false, LookupOutcome::ClosedEarly},
+      {"the server closes mid-head",
+       {{ScriptStep::readRequest, ""}, {ScriptStep::send, "HTTP/1.1 200 OK\r\nContent-Len"}},
+       {}, false, LookupOutcome::ClosedEarly},
       {"no Content-Length: the close ends the reply",
        {{ScriptStep::readRequest, ""},
         {ScriptStep::send, "HTTP/1.1 200 OK\r\n\r\n[2]\r\nfound=Last"}},
-       {"Last @ c:\\two.exe"}, true},
+       {"Last @ c:\\two.exe"}, true, LookupOutcome::Complete},
+      // The status changes nothing in the reading; the outcome tells it.
+      {"503 with a whole body",
+       {{ScriptStep::readRequest, ""},
+        {ScriptStep::send, "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 5\r\n\r\nbusy\n"}},
+       {}, true, LookupOutcome::HttpStatus},
       {"a silent server: the receive time-out ends the exchange",
        {{ScriptStep::readRequest, ""},
         {ScriptStep::send, "HTTP/1.1 200 OK\r\nContent-Length: 900\r\n\r\n[1]\r\nfound=A\r\n"},
         {ScriptStep::waitForClose, ""}},
-       {"A @ c:\\one.dll"}, false},
+       {"A @ c:\\one.dll"}, false, LookupOutcome::ReceiveFailed},
       {"a server that takes the request and never answers",
-       {{ScriptStep::waitForClose, ""}}, {}, false},
+       {{ScriptStep::waitForClose, ""}}, {}, false, LookupOutcome::ReceiveFailed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -217,6 +227,7 @@ TEST_F(Exchange, LookupRepliesAsServersSendThem) {
     EXPECT_EQ(listener.completions, c.complete ? 1 : 0);
     ASSERT_NE(exchange.reader(), nullptr);
     EXPECT_EQ(exchange.reader()->isComplete(), c.complete);
+    EXPECT_EQ(exchange.outcome(), c.outcome);
   }
 }
 

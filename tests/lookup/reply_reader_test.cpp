@@ -244,5 +244,31 @@ TEST(ReplyReader, LeadingDecimalReadsLikeTheCLibrary) {
   }
 }
 
+// The status line's code, kept for the exchange's outcome.
+TEST(HttpStatusCode, ReadsTheThreeDigitsAfterTheVersion) {
+  const struct {
+    const char* line;
+    int code;
+  } cases[] = {
+      {"HTTP/1.1 200 OK", 200},
+      {"HTTP/1.0 503 Service Unavailable", 503},
+      {"HTTP/1.1 404", 404},
+      {"HTTP/1.1 20", 0},
+      {"HTTP/1.1 2000 OK", 0},
+      {"HTTP/1.1 2x0 OK", 0},
+      {"http/1.1 200 OK", 0},
+      {"ICY 200 OK", 0},
+      {"", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(httpStatusCode(c.line), c.code) << c.line;
+
+  // Known once the status line is whole, whatever the chunks.
+  ReplyReader reader({}, nullptr);
+  reader.append("HTTP/1.1 50", 11);
+  EXPECT_EQ(reader.statusCode(), 0);
+  reader.append("3 Busy\r\nContent-Length: 0\r\n\r\n", 29);
+  EXPECT_EQ(reader.statusCode(), 503);
+}
+
 }  // namespace
 }  // namespace vorunda

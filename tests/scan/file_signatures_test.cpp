@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sys/stat.h>
+
 #include <fstream>
 #include <map>
 
@@ -197,9 +199,10 @@ TEST(SignatureList, NumbersReadableFilesAndListsTheOthers) {
   EXPECT_EQ(list.sectionPath(0), nullptr);
   EXPECT_EQ(list.sectionPath(3), nullptr);
 
-  // A second build starts a new signature text.
-  ASSERT_EQ(list.build({u"c:\\b.txt"}, reader, nullptr), 1u);
+  // A second build starts from nothing: a new signature text and unscannable list.
+  ASSERT_EQ(list.build({u"c:\\b.txt", u"c:\\short.dll"}, reader, nullptr), 1u);
   EXPECT_EQ(list.signatureText().substr(0, 7), u"\r\n[1]\r\n");
+  EXPECT_EQ(list.unscannableText(), u"c:\\short.dll\r\n");
 }
 
 // The progress feed sees every file, the unreadable ones too, before it is read.
@@ -280,9 +283,21 @@ TEST_F(SystemFileReader, ReadsWholeFilesAndRefusesTheRest) {
   ASSERT_EQ(systemFileReader().readWholeFile(pathOf("empty.bin"), bytes), FileReadStatus::Ok);
   EXPECT_EQ(bytes.size, 0u);
   EXPECT_EQ(systemFileReader().readWholeFile(pathOf("missing.bin"), bytes), FileReadStatus::CannotOpen);
-  EXPECT_EQ(systemFileReader().readWholeFile(fromUtf8(directory.string()), bytes), FileReadStatus::CannotOpen);
   EXPECT_EQ(systemFileReader().readWholeFile(pathOf("huge.bin"), bytes), FileReadStatus::TooLarge);
   EXPECT_EQ(bytes.size, 0u);
+}
+
+// What has no size to read is refused before any read: a FIFO without a writer would
+// block the open for ever, and /dev/zero would never end.
+TEST_F(SystemFileReader, RefusesWhatIsNotARegularFileWithoutWaiting) {
+  ASSERT_EQ(::mkfifo((directory / "fifo").c_str(), 0600), 0);
+  const std::u16string paths[] = {pathOf("fifo"), u"/dev/zero", fromUtf8(directory.string())};
+  for (const std::u16string& path : paths) {
+    SCOPED_TRACE(toUtf8(path));
+    FileBytes bytes;
+    EXPECT_EQ(systemFileReader().readWholeFile(path, bytes), FileReadStatus::NotARegularFile);
+    EXPECT_EQ(bytes.size, 0u);
+  }
 }
 
 TEST_F(SystemFileReader, KeepsItsBufferFromFileToFile) {

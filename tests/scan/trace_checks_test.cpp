@@ -17,6 +17,7 @@ namespace vorunda {
 namespace {
 
 constexpr auto Default = RegistryView::Default;
+constexpr auto View32 = RegistryView::Wow64_32;
 constexpr auto View64 = RegistryView::Wow64_64;
 constexpr auto HKCU = RegistryHive::CurrentUser;
 constexpr auto HKLM = RegistryHive::LocalMachine;
@@ -66,25 +67,33 @@ std::ostream& operator<<(std::ostream& os, const Located& e) {
 // One run of the checks: records made from lines, a token table, and a system of doubles
 // that the test plants traces in first.
 struct CheckRun {
-  CheckRun() {
-    // The token source that gives programfilesdir.
-    registry.addValue(HKLM, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\", {Default},
+  // The token source that gives programfilesdir, in the view the tokens are read in.
+  explicit CheckRun(RegistryView tokenView = Default) {
+    registry.addValue(HKLM, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\", {tokenView},
                       {u"ProgramFilesDir", kRegSz, u"C:\\Program Files (x86)"});
   }
 
   void run(const std::vector<std::string>& lines, bool wow64) {
+    MachineView plain;
+    plain.wow64 = wow64;
+    run(lines, plain);
+  }
+
+  void run(const std::vector<std::string>& lines, const MachineView& machine) {
+    view = machine;
     for (const auto& line : lines) records.emplace_back(fromUtf8(line));
-    tokens.build(registry, environment);
+    tokens.build(registry, environment, view.firstView);
     // Only the checks' own calls are of interest.
     registry.opens.clear();
     registry.queryCapacities.clear();
     registry.openCount = registry.closeCount = 0;
     progress.counters.tracesTotal = uint32_t(records.size());
     progress.setObserver(&observer);
-    TraceCheckSystem system{registry, files, wow64, diagnostics};
+    TraceCheckSystem system{registry, files, view, diagnostics};
     runTraceChecks(records, tokens, system, progress, detections);
   }
 
+  MachineView view;
   ViewedRegistry registry;
   FakeFileProbe files;
   FixedEnvironment environment;
@@ -115,48 +124,61 @@ const std::vector<std::string> kMixedRecords = {
     "6|Trojan.Acpr|C:\\Other\\acpr.exe",                           // 14 file, present, joins 0
 };
 
-void plantMixed(ViewedRegistry& registry, FakeFileProbe& files) {
+// `first` is the view the first test of each registry trace uses.
+void plantMixed(ViewedRegistry& registry, FakeFileProbe& files, RegistryView first) {
   files.readable = {u"C:\\Program Files (x86)\\ACPR\\acpr.exe", u"+\\rel.dll",
                     u"C:\\Other\\acpr.exe"};
   // The value names differ from the display text's tail only by the missing separator.
-  registry.addValue(HKCU, u"Software\\Vendor\\Options", {Default},
+  registry.addValue(HKCU, u"Software\\Vendor\\Options", {first},
                     {u"Enabled", kRegSz, u"1"});
-  registry.addValue(HKCU, u"Software\\Vendor\\Options", {Default},
+  // Longer than the 520-byte buffer: the value exists all the same.
+  registry.addValue(HKCU, u"Software\\Vendor\\Options", {first},
                     {u"Big", kRegSz, std::u16string(260, u'b')});
   registry.addKey(HKLM, u"Software\\Only64", {View64});
-  registry.addValue(HKLM, u"Software\\Both", {Default, View64}, {u"av ", kRegSz, u"x"});
+  registry.addValue(HKLM, u"Software\\Both", {first, View64}, {u"av ", kRegSz, u"x"});
+}
+
+MachineView machineView(bool wow64, RegistryView first) {
+  MachineView view;
+  view.wow64 = wow64;
+  view.firstView = first;
+  return view;
 }
 
 TEST(TraceChecks, MixedRecordsGiveTheExpectedHitsStepsAndDiagnostics) {
+  const std::vector<Located> oneView = {
+      {u"Trojan.Acpr", {u"C:\\Program Files (x86)\\ACPR\\acpr.exe", u"C:\\Other\\acpr.exe"}},
+      {u"Spy.Rel", {u"+\\rel.dll"}},
+      {u"Adware.Opt",
+       {u"HKEY_CURRENT_USER\\Software\\Vendor\\OptionsEnabled",
+        u"HKEY_CURRENT_USER\\Software\\Vendor\\Options"}},
+      {u" Both.Views ", {u"HKEY_LOCAL_MACHINE\\Software\\Bothav "}},
+      {u"Big.Value", {u"HKEY_CURRENT_USER\\Software\\Vendor\\OptionsBig"}}};
+  const std::vector<Located> bothViews = {
+      {u"Trojan.Acpr", {u"C:\\Program Files (x86)\\ACPR\\acpr.exe", u"C:\\Other\\acpr.exe"}},
+      {u"Spy.Rel", {u"+\\rel.dll"}},
+      {u"Adware.Opt",
+       {u"HKEY_CURRENT_USER\\Software\\Vendor\\OptionsEnabled",
+        u"HKEY_CURRENT_USER\\Software\\Vendor\\Options"}},
+      {u"Only.64", {u"HKEY_LOCAL_MACHINE\\Software\\Only64"}},
+      {u" Both.Views ",
+       {u"HKEY_LOCAL_MACHINE\\Software\\Bothav ", u"HKEY_LOCAL_MACHINE\\Software\\Bothav "}},
+      {u"Big.Value", {u"HKEY_CURRENT_USER\\Software\\Vendor\\OptionsBig"}}};
   const struct {
-    bool wow64;
+    const char* what;
+    MachineView view;
     std::vector<Located> hits;
     uint32_t objects;
   } cases[] = {
-      {false,
-       {{u"Trojan.Acpr", {u"C:\\Program Files (x86)\\ACPR\\acpr.exe", u"C:\\Other\\acpr.exe"}},
-        {u"Spy.Rel", {u"+\\rel.dll"}},
-        {u"Adware.Opt",
-         {u"HKEY_CURRENT_USER\\Software\\Vendor\\OptionsEnabled",
-          u"HKEY_CURRENT_USER\\Software\\Vendor\\Options"}},
-        {u" Both.Views ", {u"HKEY_LOCAL_MACHINE\\Software\\Bothav "}}},
-       6},
-      {true,
-       {{u"Trojan.Acpr", {u"C:\\Program Files (x86)\\ACPR\\acpr.exe", u"C:\\Other\\acpr.exe"}},
-        {u"Spy.Rel", {u"+\\rel.dll"}},
-        {u"Adware.Opt",
-         {u"HKEY_CURRENT_USER\\Software\\Vendor\\OptionsEnabled",
-          u"HKEY_CURRENT_USER\\Software\\Vendor\\Options"}},
-        {u"Only.64", {u"HKEY_LOCAL_MACHINE\\Software\\Only64"}},
-        {u" Both.Views ",
-         {u"HKEY_LOCAL_MACHINE\\Software\\Bothav ", u"HKEY_LOCAL_MACHINE\\Software\\Bothav "}}},
-       8},
+      {"32-bit Windows", machineView(false, Default), oneView, 7},
+      {"the 32-bit program on 64-bit Windows", machineView(true, Default), bothViews, 9},
+      {"the x86_64 build", machineView(true, View32), bothViews, 9},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.wow64 ? "WOW64" : "native view only");
-    CheckRun r;
-    plantMixed(r.registry, r.files);
-    r.run(kMixedRecords, c.wow64);
+    SCOPED_TRACE(c.what);
+    CheckRun r(c.view.firstView);
+    plantMixed(r.registry, r.files, c.view.firstView);
+    r.run(kMixedRecords, c.view);
     const auto& list = r.detections;
     const auto& prog = r.progress;
     const auto& steps = r.observer;
@@ -194,11 +216,12 @@ TEST(TraceChecks, MixedRecordsGiveTheExpectedHitsStepsAndDiagnostics) {
     // Files are probed once each, with the path shown.
     EXPECT_EQ(files.probed, (std::vector<std::u16string>{expectedSteps[0], expectedSteps[1],
                                                           expectedSteps[2], expectedSteps[9]}));
-    // One open per registry trace, two with WOW64; the second always in the 64-bit view.
+    // One open per registry trace, two with WOW64: the first in the first view, the second
+    // always in the 64-bit view.
     size_t registryTraces = 6;
-    ASSERT_EQ(registry.opens.size(), registryTraces * (c.wow64 ? 2 : 1));
+    ASSERT_EQ(registry.opens.size(), registryTraces * (c.view.wow64 ? 2 : 1));
     for (size_t i = 0; i < registry.opens.size(); ++i)
-      EXPECT_EQ(registry.opens[i].view, c.wow64 && i % 2 ? View64 : Default) << i;
+      EXPECT_EQ(registry.opens[i].view, c.view.wow64 && i % 2 ? View64 : c.view.firstView) << i;
     EXPECT_EQ(registry.opens[0].path, u"Software\\Vendor\\Options");
     EXPECT_EQ(registry.closeCount, registry.openCount);
     for (uint32_t capacity : registry.queryCapacities) EXPECT_EQ(capacity, 520u);
@@ -229,6 +252,82 @@ TEST(TraceChecks, SkippedRecordsStillEndThePhaseAtThirty) {
     EXPECT_EQ(views.calls.back(), uint32_t(kIndicatorView));
     EXPECT_EQ(list.size(), 0u);
   }
+}
+
+MachineView x86_64View() {
+  MachineView view = machineView(true, View32);
+  view.windowsFolder = u"C:\\windows";
+  view.systemFolder = u"C:\\windows\\system32";
+  view.wow64Folder = u"C:\\windows\\syswow64";
+  return view;
+}
+
+// Where a 32-bit process's open lands, for the paths the shipped records write (the
+// systemroot token and absolute paths in other letter cases) and the redirector's
+// exceptions.
+TEST(SystemFolderRedirection, PathsLandWhereA32BitProcessFindsThem) {
+  const struct {
+    const char16_t* path;
+    const char16_t* lands;
+  } cases[] = {
+      {u"C:\\windows\\system32\\drivers\\qorba.sys", u"C:\\windows\\syswow64\\drivers\\qorba.sys"},
+      {u"C:\\WINDOWS\\System32\\qorba.dll", u"C:\\windows\\syswow64\\qorba.dll"},
+      {u"C:\\windows\\system32", u"C:\\windows\\syswow64"},
+      {u"C:\\windows\\system32\\", u"C:\\windows\\syswow64\\"},
+      // Not the folder itself: a longer name, another folder, a relative path.
+      {u"C:\\windows\\system32x\\a.dll", u"C:\\windows\\system32x\\a.dll"},
+      {u"C:\\windows\\system\\a.dll", u"C:\\windows\\system\\a.dll"},
+      {u"D:\\windows\\system32\\a.dll", u"D:\\windows\\system32\\a.dll"},
+      {u"system32\\a.dll", u"system32\\a.dll"},
+      {u"C:\\Program Files (x86)\\a.exe", u"C:\\Program Files (x86)\\a.exe"},
+      // The exceptions, and a name that only begins like one.
+      {u"C:\\windows\\system32\\drivers\\etc\\hosts", u"C:\\windows\\system32\\drivers\\etc\\hosts"},
+      {u"C:\\Windows\\System32\\Spool\\drivers\\x.dll", u"C:\\Windows\\System32\\Spool\\drivers\\x.dll"},
+      {u"C:\\windows\\system32\\catroot2\\a.cat", u"C:\\windows\\system32\\catroot2\\a.cat"},
+      {u"C:\\windows\\system32\\catroot\\a.cat", u"C:\\windows\\system32\\catroot\\a.cat"},
+      {u"C:\\windows\\system32\\driverstore\\a.inf", u"C:\\windows\\system32\\driverstore\\a.inf"},
+      {u"C:\\windows\\system32\\logfiles\\a.log", u"C:\\windows\\system32\\logfiles\\a.log"},
+      {u"C:\\windows\\system32\\spoolsv.exe", u"C:\\windows\\syswow64\\spoolsv.exe"},
+      {u"C:\\windows\\system32\\drivers\\etcx.sys", u"C:\\windows\\syswow64\\drivers\\etcx.sys"},
+      // The other paths the redirector knows.
+      {u"C:\\windows\\Sysnative\\a.dll", u"C:\\windows\\system32\\a.dll"},
+      {u"C:\\windows\\lastgood\\system32\\a.dll", u"C:\\windows\\lastgood\\syswow64\\a.dll"},
+      {u"C:\\windows\\regedit.exe", u"C:\\windows\\syswow64\\regedit.exe"},
+      {u"C:\\windows\\regedit.exe.bak", u"C:\\windows\\regedit.exe.bak"},
+      {u"C:\\windows\\notepad.exe", u"C:\\windows\\notepad.exe"},
+  };
+  const MachineView view = x86_64View();
+  for (const auto& c : cases)
+    EXPECT_EQ(toUtf8(redirectedPath(view, c.path)), toUtf8(c.lands)) << toUtf8(c.path);
+
+  // Without folders (the i686 build, where Windows redirects; native builds) nothing moves.
+  EXPECT_EQ(toUtf8(redirectedPath(MachineView{}, u"C:\\windows\\system32\\a.dll")),
+            "C:\\windows\\system32\\a.dll");
+}
+
+// The x86_64 build tests a system-folder trace where the 32-bit program's open lands and
+// records the hit at the path the record gives, as that program does.
+TEST(TraceChecks, SystemFolderTracesAreTestedInTheRedirectedFolder) {
+  CheckRun r(View32);
+  r.files.readable = {u"C:\\windows\\syswow64\\drivers\\qorba.sys",
+                      u"C:\\windows\\system32\\real64.dll",
+                      u"C:\\windows\\system32\\drivers\\etc\\hosts"};
+  r.run({"6|Trojan.Qorba|C:\\WINDOWS\\system32\\drivers\\qorba.sys",
+         "6|Only.In.System32|C:\\windows\\system32\\real64.dll",
+         "6|Hosts.Changer|C:\\windows\\system32\\drivers\\etc\\hosts"},
+        x86_64View());
+  EXPECT_EQ(listed(r.detections),
+            (std::vector<Located>{
+                {u"Trojan.Qorba", {u"C:\\WINDOWS\\system32\\drivers\\qorba.sys"}},
+                {u"Hosts.Changer", {u"C:\\windows\\system32\\drivers\\etc\\hosts"}}}));
+  EXPECT_EQ(r.files.probed, (std::vector<std::u16string>{
+                                u"C:\\windows\\syswow64\\drivers\\qorba.sys",
+                                u"C:\\windows\\syswow64\\real64.dll",
+                                u"C:\\windows\\system32\\drivers\\etc\\hosts"}));
+  EXPECT_EQ(r.observer.steps, (std::vector<std::u16string>{
+                                  u"C:\\WINDOWS\\system32\\drivers\\qorba.sys",
+                                  u"C:\\windows\\system32\\real64.dll",
+                                  u"C:\\windows\\system32\\drivers\\etc\\hosts"}));
 }
 
 }  // namespace

@@ -131,12 +131,13 @@ void BM_TracePhaseWithDoubles(benchmark::State& state) {
   AbsentRegistry registry;
   AbsentFiles files;
   std::ostringstream diagnostics;
-  const bool wow64 = state.range(0) != 0;
+  MachineView view;
+  view.wow64 = state.range(0) != 0;
   for (auto _ : state) {
     ScanProgress progress;
     progress.counters.tracesTotal = uint32_t(database.recordCount());
     DetectionList detections(progress);
-    TraceCheckSystem system{registry, files, wow64, diagnostics};
+    TraceCheckSystem system{registry, files, view, diagnostics};
     runTraceChecks(database, system, progress, detections);
     benchmark::DoNotOptimize(progress.counters.tracesScanned.load());
     diagnostics.str({});

@@ -37,15 +37,17 @@ struct Probe {
   std::u16string valueName;
 };
 
+// File paths are taken where the 32-bit program's opens land, as the checks test them.
 std::vector<Probe> probesOf(const std::vector<TraceRecord>& records,
-                            const LocationTokenTable& tokens) {
+                            const LocationTokenTable& tokens, const MachineView& view) {
   std::vector<Probe> probes;
   std::ostringstream quiet;
   for (const TraceRecord& record : records) {
     int kind = traceKind(record);
     if (kind == kFileTraceKind) {
       std::u16string path;
-      if (traceFilePath(record, tokens, path)) probes.push_back({true, path, nullptr, {}});
+      if (traceFilePath(record, tokens, path))
+        probes.push_back({true, redirectedPath(view, path), nullptr, {}});
     } else if (kind == kRegistryTraceKind) {
       RegistryHive hive;
       if (!traceHive(record, hive, quiet)) continue;
@@ -58,7 +60,9 @@ std::vector<Probe> probesOf(const std::vector<TraceRecord>& records,
 }
 
 // Exactly the calls the checks make, nothing around them. Returns the number present.
-size_t bareSystemCalls(const std::vector<Probe>& probes, bool wow64) {
+size_t bareSystemCalls(const std::vector<Probe>& probes, const MachineView& machine) {
+  const bool wow64 = machine.wow64;
+  const REGSAM firstView = machine.firstView == RegistryView::Wow64_32 ? KEY_WOW64_32KEY : 0;
   size_t present = 0;
   BYTE data[520];
   for (const Probe& p : probes) {
@@ -73,12 +77,13 @@ size_t bareSystemCalls(const std::vector<Probe>& probes, bool wow64) {
     }
     for (int view = 0; view < (wow64 ? 2 : 1); ++view) {
       HKEY key;
-      REGSAM access = KEY_READ | (view ? KEY_WOW64_64KEY : 0);
+      REGSAM access = KEY_READ | (view ? KEY_WOW64_64KEY : firstView);
       if (RegOpenKeyExW(p.hive, wide(p.path), 0, access, &key) != ERROR_SUCCESS) continue;
       bool hit = true;
       if (!p.valueName.empty()) {
         DWORD type, size = sizeof data;
-        hit = RegQueryValueExW(key, wide(p.valueName), nullptr, &type, data, &size) == ERROR_SUCCESS;
+        LONG status = RegQueryValueExW(key, wide(p.valueName), nullptr, &type, data, &size);
+        hit = status == ERROR_SUCCESS || status == ERROR_MORE_DATA;
       }
       RegCloseKey(key);
       if (hit) ++present;
@@ -100,14 +105,16 @@ int run(int argc, char** argv) {
   std::ifstream in(argv[1], std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   TraceDatabase database;
-  if (database.load(bytes.data(), bytes.size(), systemRegistry(), systemEnvironment()) == 0) {
+  const MachineView view = thirtyTwoBitView();
+  if (database.load(bytes.data(), bytes.size(), systemRegistry(), systemEnvironment(),
+                    view.firstView) == 0) {
     std::fprintf(stderr, "trace_phase_bench_win32: no records in %s\n", argv[1]);
     return 1;
   }
-  const bool wow64 = processIsWow64();
+  const bool wow64 = view.wow64;
   std::vector<TraceRecord> records;
   for (size_t i = 0; i < database.recordCount(); ++i) records.push_back(database.record(i));
-  const std::vector<Probe> probes = probesOf(records, database.tokens());
+  const std::vector<Probe> probes = probesOf(records, database.tokens(), view);
   size_t fileProbes = 0;
   for (const Probe& p : probes) fileProbes += p.file;
 
@@ -122,7 +129,7 @@ int run(int argc, char** argv) {
     progress.counters.tracesTotal = uint32_t(database.recordCount());
     DetectionList detections(progress);
     std::ostringstream diagnostics;
-    TraceCheckSystem system{systemRegistry(), systemFileProbe(), wow64, diagnostics};
+    TraceCheckSystem system{systemRegistry(), systemFileProbe(), view, diagnostics};
     QueryPerformanceCounter(&t0);
     runTraceChecks(database, system, progress, detections);
     QueryPerformanceCounter(&t1);
@@ -130,7 +137,7 @@ int run(int argc, char** argv) {
     phaseHits = progress.counters.objectsDetected;
 
     QueryPerformanceCounter(&t0);
-    bareHits = bareSystemCalls(probes, wow64);
+    bareHits = bareSystemCalls(probes, view);
     QueryPerformanceCounter(&t1);
     if (round) bare.push_back(seconds(t0, t1, frequency));
   }
@@ -143,19 +150,19 @@ int run(int argc, char** argv) {
     progress.counters.tracesTotal = uint32_t(records.size());
     DetectionList detections(progress);
     std::ostringstream diagnostics;
-    TraceCheckSystem system{systemRegistry(), systemFileProbe(), wow64, diagnostics};
+    TraceCheckSystem system{systemRegistry(), systemFileProbe(), view, diagnostics};
     const size_t slice = 500;
     for (size_t from = 0, n = 0; from < records.size(); from += slice, ++n) {
       std::vector<TraceRecord> part(records.begin() + from,
                                     records.begin() + std::min(records.size(), from + slice));
-      std::vector<Probe> partProbes = probesOf(part, database.tokens());
+      std::vector<Probe> partProbes = probesOf(part, database.tokens(), view);
       for (int k = 0; k < 2; ++k) {
         bool phaseNow = (k == 0) == (n % 2 == 0);
         QueryPerformanceCounter(&t0);
         if (phaseNow)
           runTraceChecks(part, database.tokens(), system, progress, detections);
         else
-          bareSystemCalls(partProbes, wow64);
+          bareSystemCalls(partProbes, view);
         QueryPerformanceCounter(&t1);
         (phaseNow ? slicedPhase : slicedBare) += seconds(t0, t1, frequency);
       }
@@ -166,11 +173,11 @@ int run(int argc, char** argv) {
   std::vector<Probe> fileOnly, registryOnly;
   for (const Probe& p : probes) (p.file ? fileOnly : registryOnly).push_back(p);
   QueryPerformanceCounter(&t0);
-  bareSystemCalls(fileOnly, wow64);
+  bareSystemCalls(fileOnly, view);
   QueryPerformanceCounter(&t1);
   double fileSeconds = seconds(t0, t1, frequency);
   QueryPerformanceCounter(&t0);
-  bareSystemCalls(registryOnly, wow64);
+  bareSystemCalls(registryOnly, view);
   QueryPerformanceCounter(&t1);
   double registrySeconds = seconds(t0, t1, frequency);
 

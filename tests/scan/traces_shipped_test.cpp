@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/wow64.h"
 #include "scan/trace_database.h"
 
 #ifdef _WIN32
@@ -66,7 +67,8 @@ class ShippedTraces : public testing::Test {
   static void SetUpTestSuite() {
     container = new std::vector<uint8_t>(shippedContainer());
     database = new TraceDatabase;
-    database->load(container->data(), container->size(), testRegistry(), testEnvironment());
+    database->load(container->data(), container->size(), testRegistry(), testEnvironment(),
+                   thirtyTwoBitView().firstView);
   }
   static void TearDownTestSuite() {
     database->release();
@@ -107,11 +109,12 @@ TEST_F(ShippedTraces, VerifiesAndLoadsEveryRecord) {
 }
 
 #ifdef _WIN32
+// A value as the 32-bit program reads it: in the 32-bit view.
 std::u16string registryText(HKEY hive, const wchar_t* path, const wchar_t* name) {
   wchar_t data[260] = {};
   DWORD size = sizeof data;
   HKEY key = nullptr;
-  if (RegOpenKeyExW(hive, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+  if (RegOpenKeyExW(hive, path, 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) return {};
   LONG status = RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
   RegCloseKey(key);
   return status == ERROR_SUCCESS ? std::u16string(utf16(data)) : std::u16string();
@@ -120,7 +123,8 @@ std::u16string registryText(HKEY hive, const wchar_t* path, const wchar_t* name)
 TEST_F(ShippedTraces, TokensResolveToTheFoldersThisSystemReports) {
   std::u16string programFiles = registryText(
       HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", L"ProgramFilesDir");
-  ASSERT_FALSE(programFiles.empty());
+  // The prefix holds the 32-bit view that 64-bit Windows has.
+  ASSERT_EQ(toUtf8(programFiles), "C:\\Program Files (x86)");
   wchar_t temp[260] = {};
   DWORD tempLength = GetTempPathW(260, temp);
   ASSERT_GT(tempLength, 1u);
@@ -151,9 +155,11 @@ TEST_F(ShippedTraces, TokensResolveToTheFoldersThisSystemReports) {
 }
 
 // A clean Windows has none of the shipped traces: every file trace that resolves fails to
-// open for reading, and no named key or value exists.
+// open for reading where the 32-bit program's open lands, and no named key or value exists
+// in either view.
 TEST_F(ShippedTraces, CleanSystemHasNoneOfTheTraces) {
   Registry& registry = systemRegistry();
+  const MachineView machine = thirtyTwoBitView();
   std::vector<std::u16string> hits;
   size_t filesTested = 0, keysTested = 0;
   for (size_t i = 0; i < database->recordCount(); ++i) {
@@ -163,7 +169,7 @@ TEST_F(ShippedTraces, CleanSystemHasNoneOfTheTraces) {
       std::u16string path;
       if (!traceFilePath(record, database->tokens(), path)) continue;
       ++filesTested;
-      HANDLE file = CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+      HANDLE file = CreateFileW(wide(redirectedPath(machine, path)), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
       if (file != INVALID_HANDLE_VALUE) {
         CloseHandle(file);
@@ -174,13 +180,15 @@ TEST_F(ShippedTraces, CleanSystemHasNoneOfTheTraces) {
       std::u16string keyPath = traceKeyPath(record);
       if (!traceHive(record, hive) || keyPath.empty()) continue;
       ++keysTested;
-      for (RegistryView view : {RegistryView::Default, RegistryView::Wow64_64}) {
+      for (RegistryView view : {machine.firstView, RegistryView::Wow64_64}) {
         RegistryKey key = registry.openKey(hive, keyPath, view);
         if (!key) continue;
         std::u16string value = traceValueName(record);
         uint32_t type = 0;
         std::u16string data;
-        if (value.empty() || registry.queryValue(key, value, 520, type, data) == 0)
+        const long status = value.empty() ? kRegistrySuccess
+                                          : registry.queryValue(key, value, 520, type, data);
+        if (status == kRegistrySuccess || status == kRegistryMoreData)
           hits.push_back(traceDisplayText(record));
         registry.closeKey(key);
       }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The shipped pictures are exactly what the artwork generator draws (byte for byte, with
 # Debian 12's ImageMagick), data/vorunda.rc embeds each of them under its name, and each
-# has the size the skin lays its controls out for.
+# has the size the skin lays its controls out for; the main picture shows the close and
+# minimise marks where CONFIG places their invisible controls.
 #   artwork_shipped.sh GENERATOR DATA_FOLDER
 set -u
 generator=$1 data=$2
@@ -64,6 +65,24 @@ while read -r file list; do
   done
   [[ $list == E0* && $list == *DA ]] || { echo "FAIL: $file is not a plain JFIF stream ($list)"; fail=1; }
 done <<<"$markers"
+# The close and minimise controls are invisible hot areas where CONFIG places them: the
+# main picture must show a light mark inside each rectangle, on a band that has none
+# beside them.
+config=$data/config.utf8.ini
+key() { sed -n "s/^$1=\([0-9]*\).*/\1/p" "$config" | tr -d '\r'; }
+light_pixels() {  # WxH+X+Y
+  convert "$data/main.jpg" -crop "$1" +repage -colorspace gray -threshold 85% \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+for control in CloseButton MinimizeButton; do
+  x=$(key ${control}X) y=$(key ${control}Y) w=$(key ${control}Width) h=$(key ${control}Height)
+  inside=$(light_pixels "${w}x${h}+$x+$y")
+  [ "${inside:-0}" -ge 8 ] || { echo "FAIL: no mark in the main picture where $control is ($x,$y ${w}x$h)"; fail=1; }
+done
+x=$(key MinimizeButtonX) y=$(key MinimizeButtonY) w=$(key MinimizeButtonWidth) h=$(key MinimizeButtonHeight)
+beside=$(light_pixels "${w}x${h}+$((x - w - 2))+$y")
+[ "$beside" = 0 ] || { echo "FAIL: light marks left of the minimise mark ($beside pixels)"; fail=1; }
+
 [ "$(ls "$work"/*.jpg | wc -l)" = 16 ] || { echo "FAIL: the generator drew $(ls "$work"/*.jpg | wc -l) pictures, not 16"; fail=1; }
-[ $fail = 0 ] && echo "16 pictures reproduced, embedded and of their sizes"
+[ $fail = 0 ] && echo "16 pictures reproduced, embedded and of their sizes; close and minimise marks where CONFIG places them"
 exit $fail

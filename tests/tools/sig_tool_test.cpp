@@ -1,6 +1,7 @@
 // The signature tool, run as a program on files made by the test: its sections equal the
 // scan's signature text for the same files, its TSV lines carry the same digests, and
 // unreadable files give clear errors and a non-zero exit code.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,9 +41,9 @@ class SigTool : public testing::Test {
 
   std::string path(const char* name) const { return (directory / name).string(); }
 
-  ToolRun run(const std::string& arguments) const {
+  ToolRun run(const std::string& arguments, const std::string& wrapper = "") const {
     const fs::path out = directory / "stdout", err = directory / "stderr";
-    const std::string command = std::string(VORUNDA_SIG_TOOL) + " " + arguments + " >" + out.string() + " 2>" + err.string();
+    const std::string command = wrapper + std::string(VORUNDA_SIG_TOOL) + " " + arguments + " >" + out.string() + " 2>" + err.string();
     const int status = std::system(command.c_str());
     auto slurp = [](const fs::path& p) {
       std::ifstream in(p, std::ios::binary);
@@ -88,7 +89,7 @@ TEST_F(SigTool, ReportsUnreadableFilesAndFailsAfterTheRest) {
   ToolRun r = run(path("missing.dll") + " " + path("notes.txt") + " " + directory.string());
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find(path("missing.dll") + ": cannot be opened"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find(directory.string() + ": cannot be opened"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(directory.string() + ": is not a regular file"), std::string::npos) << r.err;
   // The readable file is still printed, numbered 1.
   EXPECT_EQ(r.out.substr(0, 7), "\r\n[1]\r\n");
   EXPECT_NE(r.out.find("path=" + path("notes.txt")), std::string::npos);
@@ -97,6 +98,42 @@ TEST_F(SigTool, ReportsUnreadableFilesAndFailsAfterTheRest) {
   EXPECT_EQ(usage.exitCode, 2);
   EXPECT_NE(usage.err.find("usage: vorunda-sig"), std::string::npos);
   EXPECT_EQ(run("--bogus " + path("empty")).exitCode, 2);
+}
+
+// A FIFO without a writer and an endless device are refused at once (the run is limited to
+// 20 s, so a wait or an endless read fails the test), and the readable file is still done.
+TEST_F(SigTool, RefusesFifosAndDevicesWithoutWaiting) {
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  for (const char* option : {"", "--tsv "}) {
+    SCOPED_TRACE(option);
+    ToolRun r = run(std::string(option) + path("fifo") + " /dev/zero " + path("empty"),
+                    "timeout 20 ");
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find(path("fifo") + ": is not a regular file"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("/dev/zero: is not a regular file"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find(path("empty")), std::string::npos) << r.out;
+  }
+}
+
+// Every line of either output stays one line: a path with a line break or tab is refused
+// in both forms, and named on the error stream with those characters escaped.
+TEST_F(SigTool, PathsWithControlCharactersAreRefusedAndShownEscaped) {
+  std::ofstream(directory / "two\nlines.dll", std::ios::binary) << "x";
+  std::ofstream(directory / "tab\there.dll", std::ios::binary) << "y";
+  for (const char* option : {"", "--tsv "}) {
+    SCOPED_TRACE(option);
+    ToolRun r = run(option + std::string("'") + path("two\nlines.dll") + "' '" +
+                    path("tab\there.dll") + "' " + path("notes.txt"));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(path("two") + "\\x0Alines.dll: a path with a tab, line break"),
+              std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(path("tab") + "\\x09here.dll: a path with a tab, line break"),
+              std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("two\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("lines.dll"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("here.dll"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(path("notes.txt")), std::string::npos) << r.out;
+  }
 }
 
 }  // namespace

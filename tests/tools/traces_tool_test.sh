@@ -15,7 +15,8 @@ expect_failure() {
   local name=$1 message=$2
   shift 2
   local out status
-  out=$("$@" 2>&1)
+  # A command that hangs is a failure too: give it 20 s (timeout exits 124).
+  out=$(timeout 20 "$@" 2>&1 </dev/null)
   status=$?
   [ "$status" -eq 1 ] || fail "$name: exit status $status, expected 1 ($out)"
   case "$out" in
@@ -82,6 +83,35 @@ expect_failure "header only" "short.bin: not a trace container: 136 bytes or les
 { printf 'XXXX'; tail -c +5 "$work/a.bin"; } >"$work/magic.bin"
 expect_failure "wrong magic" "magic.bin: not a trace container: it does not begin with TVRN" "$tool" verify "$work/magic.bin"
 expect_failure "missing container" "none.bin: cannot read" "$tool" verify "$work/none.bin"
+
+# What is not a regular file is refused at once, by both commands: no abort, no wait for a
+# FIFO's writer, no endless read of a device.
+mkdir "$work/folder"
+mkfifo "$work/fifo"
+for input in "folder|is a folder" "fifo|is not a regular file" "/dev/zero|is not a regular file"; do
+  path=${input%%|*}
+  message=${input#*|}
+  case "$path" in /*) ;; *) path="$work/$path" ;; esac
+  expect_failure "build from $path" "$path: $message" "$tool" build "$path" "$work/out.bin"
+  expect_failure "verify $path" "$path: $message" "$tool" verify "$path"
+done
+expect_failure "build into a FIFO" "fifo: is not a regular file; nothing written" \
+  "$tool" build "$work/lf.txt" "$work/fifo"
+
+# Records the program would load as an empty database are not written: LF lines that fit
+# the 64 MiB bound as they are, but not with the CR LF and final NUL the container holds.
+python3 -c "
+import sys
+line = b'6|Trojan.Big|C:/big/' + b'x' * 230 + b'.exe' + bytes([10])
+sys.stdout.buffer.write(line * (67108864 // len(line) - 10))" >"$work/big.txt"
+rm -f "$work/out.bin"
+expect_failure "records past 64 MiB inflated" "the program loads at most 67108864 (64 MiB)" \
+  "$tool" build "$work/big.txt" "$work/out.bin"
+[ ! -e "$work/out.bin" ] || fail "a container of records past 64 MiB was written"
+truncate -s 70M "$work/huge.txt"
+expect_failure "input past 64 MiB" "huge.txt: is 73400320 bytes; at most 67108864 are read" \
+  "$tool" build "$work/huge.txt" "$work/out.bin"
+rm -f "$work/big.txt" "$work/huge.txt"
 
 "$tool" >/dev/null 2>&1
 [ $? -eq 2 ] || fail "no arguments: exit status is not 2"

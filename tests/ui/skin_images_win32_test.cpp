@@ -201,43 +201,71 @@ TEST(SkinImagesWin32, SizeRecordsIgnorePicturesOfOtherSizes) {
   EXPECT_EQ(images.checkedCheckBox.height, 13);
 }
 
-// The real message box: shown without an owner, with the title as caption and the text;
-// a helper thread finds it by its caption, reads it and presses OK.
+// The real message box: shown without an owner, with the title as caption and the text.
+// A helper thread finds the dialog among the windows of the loading thread, reads it and
+// presses OK; if it finds none it stops looking once loading has returned.
+struct SeenBox {
+  int count = 0;
+  std::u16string caption, text;
+  HWND owner = reinterpret_cast<HWND>(1);
+  HICON icon = nullptr;
+};
+
+BOOL CALLBACK readBox(HWND window, LPARAM seenPointer) {
+  auto& seen = *reinterpret_cast<SeenBox*>(seenPointer);
+  wchar_t className[64] = {};
+  GetClassNameW(window, className, 64);
+  if (std::wstring(className) != L"#32770" || !IsWindowVisible(window)) return TRUE;
+  ++seen.count;
+  wchar_t caption[256] = {};
+  GetWindowTextW(window, caption, 256);
+  seen.caption = utf16(caption);
+  seen.owner = GetWindow(window, GW_OWNER);
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM textPointer) {
+        wchar_t buffer[256] = {};
+        if (GetWindowTextW(child, buffer, 256) > 0 &&
+            std::u16string(utf16(buffer)).find(u"failed") != std::u16string::npos)
+          *reinterpret_cast<std::u16string*>(textPointer) = utf16(buffer);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&seen.text));
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM iconPointer) {
+        if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+          *reinterpret_cast<HICON*>(iconPointer) =
+              reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&seen.icon));
+  PostMessageW(window, WM_COMMAND, IDOK, 0);
+  return FALSE;
+}
+
 TEST(SkinImagesWin32, TheRealMessageBoxShowsTheFailure) {
   SkinConfig config = shippedSkin();
   config.picture.plusBoxImage = u"IDR_NO_SUCH_PICTURE";
+  const DWORD loadingThread = GetCurrentThreadId();
   std::atomic<bool> done{false};
-  std::u16string seenText;
-  HWND seenOwner = reinterpret_cast<HWND>(1);
-  int found = 0;
+  SeenBox seen;
   std::thread closer([&] {
-    for (int tries = 0; tries < 200 && !done; ++tries) {
-      if (HWND box = FindWindowW(L"#32770", wide(kTitle))) {
-        ++found;
-        seenOwner = GetWindow(box, GW_OWNER);
-        EnumChildWindows(
-            box,
-            [](HWND child, LPARAM text) {
-              wchar_t buffer[256];
-              if (GetWindowTextW(child, buffer, 256) > 0 &&
-                  std::u16string(utf16(buffer)).find(u"failed") != std::u16string::npos)
-                *reinterpret_cast<std::u16string*>(text) = utf16(buffer);
-              return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&seenText));
-        PostMessageW(box, WM_COMMAND, IDOK, 0);
-        Sleep(200);
-        continue;
-      }
-      Sleep(50);
+    while (!done) {
+      const int before = seen.count;
+      EnumThreadWindows(loadingThread, readBox, reinterpret_cast<LPARAM>(&seen));
+      Sleep(seen.count == before ? 20 : 300);  // give a closed box time to go
     }
   });
   loadSkinImages(self(), config, kTitle);
   done = true;
   closer.join();
-  EXPECT_GE(found, 1);
-  EXPECT_EQ(toUtf8(seenText), "OleLoadPicture() failed!");
-  EXPECT_EQ(seenOwner, nullptr);
+  EXPECT_EQ(seen.count, 1);
+  EXPECT_EQ(toUtf8(seen.caption), toUtf8(kTitle));
+  EXPECT_EQ(toUtf8(seen.text), "OleLoadPicture() failed!");
+  EXPECT_EQ(seen.owner, nullptr);
+  EXPECT_NE(seen.icon, nullptr);
+  EXPECT_EQ(seen.icon, LoadIconW(nullptr, IDI_ERROR));  // the shared system icon
   EXPECT_EQ(skinImages().plusBox.width, 0);
   EXPECT_EQ(skinImages().minusBox.width, 9);
 }
@@ -291,13 +319,16 @@ TEST(SkinFontsWin32, FontsAsConfigDescribesThem) {
     EXPECT_EQ(logFont.lfUnderline, f.underline);
     EXPECT_EQ(logFont.lfCharSet, DEFAULT_CHARSET);
     EXPECT_EQ(toUtf8(utf16(logFont.lfFaceName)), "Tahoma");
-    // A positive height is the cell's height: Tahoma at size 16 is 16 pixels from the top
-    // of the tallest ascender to the bottom of the lowest descender.
+    // A positive height asks for the cell's height (ascent plus descent), not the
+    // character's: the character height is the cell less its internal leading. The
+    // rasteriser rounds the em size to whole pixels, so the cell may come out a pixel off.
     HGDIOBJ old = SelectObject(dc, font);
     TEXTMETRICW metrics{};
     ASSERT_TRUE(GetTextMetricsW(dc, &metrics));
-    EXPECT_EQ(metrics.tmHeight, f.height);
-    EXPECT_LT(metrics.tmHeight - metrics.tmInternalLeading, f.height);
+    EXPECT_NEAR(metrics.tmHeight, f.height, 1);
+    EXPECT_EQ(metrics.tmWeight, f.weight == 700 ? 700 : 400);  // Tahoma Bold for 700
+    EXPECT_GT(metrics.tmInternalLeading, 0);
+    EXPECT_LT(metrics.tmHeight - metrics.tmInternalLeading, f.height - 1);
     wchar_t face[LF_FACESIZE] = {};
     GetTextFaceW(dc, LF_FACESIZE, face);
     EXPECT_EQ(toUtf8(utf16(face)), "Tahoma");

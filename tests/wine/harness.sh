@@ -21,6 +21,49 @@ export WINEDEBUG=-all
 # No Gecko or Mono downloads: the tests need neither, and there is no network for them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
+# Wine without its 32-bit part leaves the 32-bit registry view of HKLM\Software without the
+# values a 32-bit program reads its folders from, and SysWOW64 empty. 64-bit Windows has
+# them: CurrentVersion names the x86 folders (ProgramFilesDir is "C:\Program Files (x86)")
+# and Windows NT\CurrentVersion holds the same values as in the 64-bit view. Written once
+# per prefix, so that the program sees what it sees on the machines users have.
+write_32bit_view() {
+  local marker="$WINEPREFIX/.vorunda-32bit-view"
+  [ -f "$marker" ] && return 0
+  local reg="$state/32bit-view.reg"
+  # The plain string values of a key of the 64-bit view, as system.reg stores them
+  # (the same escapes as a .reg file).
+  string_values() {
+    KEY="[$1]" awk 'index($0, ENVIRON["KEY"] " ") == 1 { on = 1; next }
+                    on && /^$/ { exit }
+                    on && /^"[^"]*"="/ { print }' "$WINEPREFIX/system.reg"
+  }
+  {
+    printf 'REGEDIT4\n\n'
+    printf '[HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion]\n'
+    string_values 'Software\\Microsoft\\Windows\\CurrentVersion' |
+      grep -v '^"\(ProgramFilesDir\|CommonFilesDir\|ProgramW6432Dir\|CommonW6432Dir\)"='
+    printf '"ProgramFilesDir"="C:\\\\Program Files (x86)"\n'
+    printf '"CommonFilesDir"="C:\\\\Program Files (x86)\\\\Common Files"\n'
+    printf '"ProgramW6432Dir"="C:\\\\Program Files"\n'
+    printf '"CommonW6432Dir"="C:\\\\Program Files\\\\Common Files"\n\n'
+    printf '[HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Microsoft\\Windows NT\\CurrentVersion]\n'
+    string_values 'Software\\Microsoft\\Windows NT\\CurrentVersion'
+  } >"$reg"
+  if ! grep -q '^"SystemRoot"=' "$reg"; then
+    echo "harness: no Windows NT\\CurrentVersion values in $WINEPREFIX/system.reg" >&2
+    return 1
+  fi
+  (unset DISPLAY; "$WINE" regedit /S "$(winepath_of "$reg")" </dev/null >/dev/null 2>&1) || {
+    echo "harness: could not write the 32-bit registry view of $WINEPREFIX" >&2
+    return 1
+  }
+  mkdir -p "$WINEPREFIX/drive_c/windows/syswow64"
+  touch "$marker"
+}
+
+# Z: maps the Unix root in a Wine prefix.
+winepath_of() { printf 'Z:%s' "$(realpath "$1" | tr / '\\')"; }
+
 use_display() {
   if [ -f "$state/display" ]; then
     export DISPLAY=":$(cat "$state/display")"
@@ -40,11 +83,22 @@ case "$action" in
         exit 1
       fi
     fi
+    # The skin's face, Tahoma, as a Windows system has it: Debian's wine64 does not load
+    # the fonts of fonts-wine from /usr/share/wine/fonts by itself (its programs then draw
+    # in DejaVu Sans), but it loads every font in the prefix's Fonts folder.
+    for font in /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf; do
+      target="$WINEPREFIX/drive_c/windows/Fonts/${font##*/}"
+      [ -f "$font" ] && [ ! -f "$target" ] && cp "$font" "$target"
+    done
     # A persistent server: each test process then starts in a fraction of a second. The
     # prefix's services are started here too, with no output: started later by a test,
     # they would inherit its output pipe and keep ctest waiting for the pipe to close.
     "$WINESERVER" -p </dev/null >/dev/null 2>&1
-    (unset DISPLAY; "$WINE" wineboot </dev/null >/dev/null 2>&1)
+    # The prefix's desktop process, started here, chooses the display driver for every
+    # later Wine process: started without the virtual display, the tests' windows would
+    # be drawn nowhere (and read back black). So it gets the display when one runs.
+    (use_display; "$WINE" wineboot </dev/null >/dev/null 2>&1)
+    write_32bit_view || exit 1
     exit 0
     ;;
   stop)

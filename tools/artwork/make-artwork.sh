@@ -35,6 +35,7 @@ jpeg() {
 # --- The main picture, 800 x 575: the whole window behind its controls. -------------------
 convert -size 800x575 xc:"$surface" \
   \( -size 800x66 gradient:"$band_top-$band_bottom" \) -geometry +0+0 -composite \
+  \( -size 800x40 gradient:'#e9f1f9-#ffffff' \) -geometry +0+68 -composite \
   -fill "$accent" -draw 'rectangle 0,66 799,67' \
   -fill "$footer" -draw 'rectangle 0,548 799,574' \
   -fill "$frame" -draw 'rectangle 0,547 799,547' \
@@ -93,11 +94,14 @@ jpeg "$tmp/empty_indicator.png" empty_indicator.jpg
 jpeg "$tmp/full_indicator.png" full_indicator.jpg
 
 # --- Help button, 17 x 17: a blue disc with a question mark, on the white surface. -------
-convert -size 17x17 xc:"$surface" \
-  -fill '#1f6fc0' -stroke '#165a9e' -strokewidth 1 -draw 'circle 8,8 8,0.5' \
-  -stroke none -fill white -font "$font_bold" -pointsize 13 -gravity center -annotate +0+0 '?' \
+# The disc is drawn at four times the size and reduced, for a round edge; the mark is set
+# at the final size, so its strokes stay sharp.
+convert -size 68x68 xc:"$surface" \
+  -fill '#1f6fc0' -stroke '#15589c' -strokewidth 3 -draw 'circle 33.5,33.5 33.5,2.5' \
+  -resize 17x17 \
+  -fill white -font "$font_bold" -pointsize 13 -gravity center -annotate +0+0 '?' \
   "$tmp/help.png"
-jpeg "$tmp/help.png" help.jpg 97
+jpeg "$tmp/help.png" help.jpg 98
 
 # --- Information panel, 720 x 80: pale, with an "i" disc left of the text box (x 33 on). --
 convert -size 718x78 gradient:'#fffdf4-#fff3d6' -bordercolor '#e2c36f' -border 1 \
@@ -148,8 +152,8 @@ jpeg "$tmp/selected_radio.png" selected_radio.jpg 98
 # --- Check boxes, 13 x 13. ----------------------------------------------------------------
 convert -size 11x11 gradient:'#ffffff-#e6ecf2' -bordercolor '#6f86a0' -border 1 \
   "$tmp/unchecked_checkbox.png"
-convert -size 52x52 xc:none -fill none -stroke '#1f62b0' -strokewidth 7 \
-  -draw 'polyline 11,27 22,38 41,14' -resize 13x13 "$tmp/tick.png"
+convert -size 52x52 xc:none -fill none -stroke '#17529a' -strokewidth 9 \
+  -draw 'polyline 10,26 21,37 42,13' -resize 13x13 "$tmp/tick.png"
 convert "$tmp/unchecked_checkbox.png" "$tmp/tick.png" -composite "$tmp/checked_checkbox.png"
 jpeg "$tmp/unchecked_checkbox.png" unchecked_checkbox.jpg 98
 jpeg "$tmp/checked_checkbox.png" checked_checkbox.jpg 98

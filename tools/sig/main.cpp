@@ -25,13 +25,37 @@ const char kUsage[] =
     "numbered sections as in the lookup request, or with --tsv one line per file:\n"
     "sig1 TAB sig2 TAB sig3 TAB sig8 TAB path. sig1 and sig3 are empty for a file without\n"
     "a section with raw data. Files that cannot be read are reported and make the exit\n"
-    "code 1.\n";
+    "code 1. Both outputs are line-safe: a path with a tab, CR, LF or other control\n"
+    "character is not printed but reported, with those characters written as \\xHH.\n";
+
+// A path for a one-line message: control characters (which could end or split the line)
+// as \xHH, everything else as it is.
+std::string shownPath(const std::u16string& path) {
+  std::u16string shown;
+  for (char16_t unit : path) {
+    if (unit < 0x20 || unit == 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", unsigned(unit));
+      for (const char* c = escape; *c; ++c) shown.push_back(char16_t(*c));
+    } else {
+      shown.push_back(unit);
+    }
+  }
+  return toUtf8(shown);
+}
+
+bool hasControlCharacter(const std::u16string& path) {
+  for (char16_t unit : path)
+    if (unit < 0x20 || unit == 0x7F) return true;
+  return false;
+}
 
 const char* failureText(FileReadStatus status) {
   switch (status) {
     case FileReadStatus::CannotOpen: return "cannot be opened";
     case FileReadStatus::TooLarge: return "is 4 GiB or larger (or there is no memory for it)";
     case FileReadStatus::ShortRead: return "could not be read whole";
+    case FileReadStatus::NotARegularFile: return "is not a regular file (a folder, FIFO or device)";
     case FileReadStatus::Ok: break;
   }
   return "could not be read";
@@ -68,9 +92,10 @@ int run(const std::vector<std::u16string>& args) {
   uint32_t sections = 0;
   int exitCode = 0;
   for (const std::u16string& path : files) {
-    const std::string shown = toUtf8(path);
-    if (tsv && path.find_first_of(u"\t\r\n") != std::u16string::npos) {
-      std::fprintf(stderr, "vorunda-sig: %s: a path with a tab or line break cannot be written as a TSV line\n",
+    const std::string shown = shownPath(path);
+    // Each path is one line of either output; one that a reader would split is refused.
+    if (hasControlCharacter(path)) {
+      std::fprintf(stderr, "vorunda-sig: %s: a path with a tab, line break or other control character cannot be printed\n",
                    shown.c_str());
       exitCode = 1;
       continue;

@@ -6,6 +6,10 @@
 //
 // Records are lines in the Windows ANSI code page (Windows-1252), "kind|name|...", ended
 // by LF or CR LF. Exit status: 0 done, 1 bad input or failed check, 2 wrong usage.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -37,18 +41,47 @@ int fail(const std::string& where, const std::string& what) {
   return 1;
 }
 
+// Neither a record list nor a container the program loads can be larger: the record
+// section inflates to at most 64 MiB, and its compressed form is not larger than that.
+constexpr uint64_t kInputLimit = kTraceSectionMaxInflated;
+
+// Reads a whole regular file of at most kInputLimit bytes. Folders, FIFOs and devices are
+// refused before anything is read (the open does not wait for a FIFO's writer), and the
+// size is checked before the read.
 bool readFile(const std::string& path, std::string& bytes, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
     error = std::string("cannot read: ") + std::strerror(errno);
     return false;
   }
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = "read error";
-    return false;
+  struct stat info = {};
+  bool ok = false;
+  if (::fstat(fd, &info) != 0) {
+    error = std::string("cannot read: ") + std::strerror(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    error = S_ISDIR(info.st_mode) ? "is a folder, not a file"
+                                  : "is not a regular file (a FIFO, socket or device)";
+  } else if (uint64_t(info.st_size) > kInputLimit) {
+    error = "is " + std::to_string(uint64_t(info.st_size)) + " bytes; at most " +
+            std::to_string(kInputLimit) + " are read";
+  } else {
+    bytes.resize(size_t(info.st_size));
+    size_t done = 0;
+    ok = true;
+    while (done < bytes.size()) {
+      ssize_t got = ::read(fd, &bytes[done], bytes.size() - done);
+      if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (got <= 0) {
+        error = got < 0 ? std::string("read error: ") + std::strerror(errno)
+                        : std::string("the file shrank while it was read");
+        ok = false;
+        break;
+      }
+      done += size_t(got);
+    }
   }
-  return true;
+  ::close(fd);
+  return ok;
 }
 
 // Checks one record line; returns an empty text when it is fine.
@@ -98,7 +131,20 @@ int build(const std::string& recordsPath, const std::string& containerPath) {
   }
   if (count == 0) return fail(recordsPath, "no records");
 
+  // The program refuses a record section that inflates past its bound, and would run with
+  // no traces at all: such a container is not written.
+  if (joined.size() >= kTraceSectionMaxInflated)
+    return fail(recordsPath, "the records take " + std::to_string(joined.size() + 1) +
+                                 " bytes with their CR LF line ends and final NUL; the program "
+                                 "loads at most " + std::to_string(kTraceSectionMaxInflated) +
+                                 " (64 MiB)");
   std::vector<uint8_t> container = buildTraceContainer(joined, count);
+  if (container.empty()) return fail(containerPath, "the compressor failed; nothing written");
+  // Only a regular file (or a new one) is written: opening a FIFO for writing would wait
+  // for a reader.
+  struct stat target = {};
+  if (::stat(containerPath.c_str(), &target) == 0 && !S_ISREG(target.st_mode))
+    return fail(containerPath, "is not a regular file; nothing written");
   std::ofstream out(containerPath, std::ios::binary | std::ios::trunc);
   if (!out) return fail(containerPath, std::string("cannot write: ") + std::strerror(errno));
   out.write(reinterpret_cast<const char*>(container.data()), std::streamsize(container.size()));
@@ -178,7 +224,13 @@ int verify(const std::string& containerPath) {
 }  // namespace vorunda
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "build") == 0) return vorunda::build(argv[2], argv[3]);
-  if (argc == 3 && std::strcmp(argv[1], "verify") == 0) return vorunda::verify(argv[2]);
-  return vorunda::usage();
+  // Whatever goes wrong ends with a message and status 1, never an abort.
+  try {
+    if (argc == 4 && std::strcmp(argv[1], "build") == 0) return vorunda::build(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "verify") == 0) return vorunda::verify(argv[2]);
+    return vorunda::usage();
+  } catch (const std::exception& problem) {
+    std::cerr << vorunda::kProgram << ": " << problem.what() << "\n";
+    return 1;
+  }
 }
