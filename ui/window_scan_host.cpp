@@ -75,7 +75,7 @@ struct ScanJob {
 unsigned __stdcall scanThread(void* argument) {
   const ScanJob& job = *static_cast<ScanJob*>(argument);
   ScanSystem system{ownModuleResources(), systemRegistry(),   systemEnvironment(),
-                    systemFileProbe(),    processIsWow64(),   systemProcesses(),
+                    systemFileProbe(),    thirtyTwoBitView(), systemProcesses(),
                     systemVolumes(),      systemFileReader(), systemClock(),
                     std::cout};
   runScan(system, job.options, windowScanHost(), scanResults());
