@@ -35,7 +35,7 @@ class Win32Startup final : public StartupSteps {
     loadUiStrings(ownModuleResources(), appSettings().langId, uiStrings());
   }
   bool startSockets() override { return startSocketLibrary(); }
-  void reportSocketFailure() override { writeWideOutputLine(u"failed"); }
+  void reportSocketFailure() override { standardOutput().wideLine(u"failed"); }
 
   bool queryVersion(UpdateStamp& stamp) override {
     // The update server is known before the skin: CONFIG's address or the -u= switch.
@@ -45,7 +45,7 @@ class Win32Startup final : public StartupSteps {
       serverUsable_ = chooseUpdateServer(appSettings(), toUtf8(services.updateServer), server_);
       serverChosen_ = true;
     }
-    return serverUsable_ && queryServerVersion(server_, stamp);
+    return serverUsable_ && queryServerVersion(server_, stamp, standardOutput());
   }
 
   bool askRetryConnection() override {

@@ -12,6 +12,7 @@
 #include "platform/module_resources.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
+#include "platform/standard_output.h"
 #include "platform/text.h"
 #include "platform/volumes.h"
 #include "platform/win32/wide.h"
@@ -77,7 +78,7 @@ unsigned __stdcall scanThread(void* argument) {
   ScanSystem system{ownModuleResources(), systemRegistry(),   systemEnvironment(),
                     systemFileProbe(),    thirtyTwoBitView(), systemProcesses(),
                     systemVolumes(),      systemFileReader(), systemClock(),
-                    std::cout};
+                    std::cout,            standardOutput()};
   runScan(system, job.options, windowScanHost(), scanResults());
   return 0;
 }
