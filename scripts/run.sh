@@ -30,7 +30,7 @@ run="$root/build/run"
 mkdir -p "$run"
 
 if [ -n "${DISPLAY:-}" ]; then
-  state="$root/build/run-window"
+  state="$root/build/win64/run-window"
   work=$(mktemp -d /tmp/vorunda-run.XXXXXX)
   status=0
   . "$root/tests/e2e/e2e_lib.sh"
@@ -49,13 +49,13 @@ if [ -n "${DISPLAY:-}" ]; then
   pl_plant_traces || { echo "run: could not plant the demonstration traces" >&2; exit 1; }
   pl_start_server || { echo "run: the update server did not start" >&2; exit 1; }
   pl_start_harmless 86400
-  echo "== Vorunda.exe is open on display $DISPLAY against the update server on 127.0.0.1:$server_port, with the harmless test program and 3 demonstration traces in build/run-window; close the window or press Ctrl+C to stop and clean up"
+  echo "== Vorunda.exe is open on display $DISPLAY against the update server on 127.0.0.1:$server_port, with the harmless test program and 3 demonstration traces in build/win64/run-window; close the window or press Ctrl+C to stop and clean up"
   (cd "$run" && "$harness" "$state" run-shown "$exe" "-u=127.0.0.1:$server_port" "$@")
   exit 0
 fi
 
 echo "== no display: a tour of the window on a virtual display (about two minutes)"
-bash tests/e2e/product.sh "$root" "$native" "$exe" "$harmless" "$root/build/run-tour" "$run"
+bash tests/e2e/product.sh "$root" "$native" "$exe" "$harmless" "$root/build/win64/run-tour" "$run"
 tour=$?
 echo "== the tour's screenshots are in build/run/tour/, its saved log is build/run/scan.log"
 ls "$run/tour"
