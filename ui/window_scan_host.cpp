@@ -78,7 +78,7 @@ unsigned __stdcall scanThread(void* argument) {
   ScanSystem system{ownModuleResources(), systemRegistry(),   systemEnvironment(),
                     systemFileProbe(),    thirtyTwoBitView(), systemProcesses(),
                     systemVolumes(),      systemFileReader(), systemClock(),
-                    std::cout};
+                    std::cout,            standardOutput()};
   runScan(system, job.options, windowScanHost(), scanResults());
   return 0;
 }
