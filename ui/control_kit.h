@@ -105,9 +105,9 @@ class WindowDc {
 // back on destruction. `transparent` sets the transparent background mode.
 class FontGroup {
  public:
-  FontGroup(HDC dc, HFONT font, const FontSpec& spec, bool transparent = true)
+  FontGroup(HDC dc, HFONT font, const FontSpec& fontSpec, bool transparent = true)
       : font_(dc, font) {
-    SetTextColor(dc, COLORREF(spec.color.value()));
+    SetTextColor(dc, COLORREF(fontSpec.color.value()));
     if (transparent) SetBkMode(dc, TRANSPARENT);
   }
 

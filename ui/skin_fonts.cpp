@@ -10,7 +10,7 @@ namespace {
 using F = SkinConfig::Fonts;
 
 struct FontSlot {
-  FontSpec F::*spec;
+  FontSpec F::*fontSpec;
   HFONT SkinFonts::*font;
 };
 
@@ -49,11 +49,11 @@ SkinFonts& skinFonts() {
 
 void createSkinFonts(const SkinConfig& config) {
   for (const FontSlot& slot : kFontSlots) {
-    const FontSpec& spec = config.font.*slot.spec;
+    const FontSpec& fontSpec = config.font.*slot.fontSpec;
     skinFonts().*slot.font =
-        CreateFontW(spec.size, 0, 0, 0, spec.weight, DWORD(spec.italic), DWORD(spec.underline),
+        CreateFontW(fontSpec.size, 0, 0, 0, fontSpec.weight, DWORD(fontSpec.italic), DWORD(fontSpec.underline),
                     FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                    DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, wide(spec.name));
+                    DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, wide(fontSpec.name));
   }
 }
 

@@ -277,7 +277,7 @@ TEST(SkinFontsWin32, FontsAsConfigDescribesThem) {
   const struct {
     const char* prefix;
     HFONT SkinFonts::*font;
-    FontSpec F::*spec;
+    FontSpec F::*fontSpec;
     LONG height, weight;
     BYTE underline;
   } fonts[] = {
@@ -313,7 +313,7 @@ TEST(SkinFontsWin32, FontsAsConfigDescribesThem) {
     LOGFONTW logFont{};
     ASSERT_EQ(GetObjectW(font, sizeof logFont, &logFont), int(sizeof logFont));
     EXPECT_EQ(logFont.lfHeight, f.height);
-    EXPECT_EQ(logFont.lfHeight, (config.font.*f.spec).size);
+    EXPECT_EQ(logFont.lfHeight, (config.font.*f.fontSpec).size);
     EXPECT_EQ(logFont.lfWeight, f.weight);
     EXPECT_EQ(logFont.lfItalic, 0);
     EXPECT_EQ(logFont.lfUnderline, f.underline);

@@ -9,10 +9,10 @@
 namespace vorunda {
 
 inline void paintCounterPanel(HDC dc, const SkinImage& image, const SkinRect& place,
-                              const CaptionBox& caption, HFONT font, const FontSpec& spec,
+                              const CaptionBox& caption, HFONT font, const FontSpec& fontSpec,
                               const std::u16string& text) {
   stretchImage(dc, image, place.width, place.height);
-  FontGroup group(dc, font, spec);
+  FontGroup group(dc, font, fontSpec);
   drawCaption(dc, text, caption);
 }
 

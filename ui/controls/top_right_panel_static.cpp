@@ -13,11 +13,11 @@ void onPaint(HWND, HDC dc) {
   pendingViews().take(kDetectionsPanelView);
   const SkinConfig& skin = skinConfig();
   const uint32_t objects = scanResults().progress.counters.objectsDetected.load();
-  const FontSpec& spec = objectsPanelFont(skin, objects);
-  const HFONT font = &spec == &skin.font.objectsDetected ? skinFonts().objectsDetected
+  const FontSpec& fontSpec = objectsPanelFont(skin, objects);
+  const HFONT font = &fontSpec == &skin.font.objectsDetected ? skinFonts().objectsDetected
                                                          : skinFonts().stats;
   paintCounterPanel(dc, skinImages().objectsDetected, skin.rect.objectsDetected,
-                    skin.caption.objectsDetectedText, font, spec,
+                    skin.caption.objectsDetectedText, font, fontSpec,
                     objectsPanelText(uiStrings(), objects));
 }
 
