@@ -5,7 +5,7 @@ vorunda_add_test(reports_test NATIVE_ONLY
     ${CMAKE_CURRENT_LIST_DIR}/file_time_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/scan_log_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/rescan_reminder_test.cpp
-  LIBS vorunda_reports)
+  LIBS vorunda_reports vorunda_test_data_folder)
 if(TARGET reports_test)
   target_compile_definitions(reports_test PRIVATE VORUNDA_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
 endif()
