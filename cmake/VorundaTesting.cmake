@@ -56,6 +56,11 @@ function(vorunda_add_test name)
     endif()
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${fixtures}" TIMEOUT 600
                          SKIP_REGULAR_EXPRESSION "vorunda-test: [0-9]+ of [0-9]+ tests skipped, none failed")
+    if(T_DISPLAY)
+      # The tests on the virtual display share one screen and read pixels back from it:
+      # run one at a time, so no other test's window covers what one reads.
+      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK virtual_display)
+    endif()
   else()
     # Each case is an entry of its own; the discovery marks GoogleTest's skips.
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
