@@ -90,117 +90,181 @@ void setScrollInfo(HWND window, int bar, const ListScrollAxis& axis) {
   SetScrollInfo(window, bar, &info, TRUE);
 }
 
-// The rows of one paint, drawn into `dc`.
-void paintRows(HWND window, HDC dc) {
-  ListViewShared& list = listViewShared();
-  ListViewState& state = list.state;
-  const ListViewSkin& skin = list.skin;
-  RECT client;
-  GetClientRect(window, &client);
-  DetectionList* detections = list.detections;
-  const uint32_t rowCount = detections ? detections->rowCount() : 0;
-  if (beginListPaint(state, client.right, client.bottom, rowCount))
-    setScrollPosition(window, SB_VERT, state.vertical.position);
-  if (!detections) return;
-  SetBkMode(dc, TRANSPARENT);
+// The top of list row `row` in client coordinates at the current scroll position.
+int32_t rowTop(const ListViewState& state, uint32_t row) {
+  return int32_t(row) * kListRowHeight + state.yOffset();
+}
 
-  // Backgrounds first: each block's gradient reaches one row below the block, and the
-  // next block paints over that row. The rows of each entry are taken from one read of
-  // its location count, which the scan thread may raise meanwhile.
+bool rowInSight(int32_t top, const RECT& client) {
+  return overlapsClient(top, top + kListRowHeight, client);
+}
+
+// The rows an entry takes, from one read of its location count (the scan thread may
+// raise it meanwhile): the name row, then each location or the "ViewDetails" line.
+uint32_t rowsOf(bool expanded, uint32_t locationCount) {
+  return expanded ? 1 + locationCount : 2;
+}
+
+// Backgrounds first: each block's gradient reaches one row below the block, and the
+// next block paints over that row. Only the gradients in sight are filled.
+void paintBackgrounds(HDC dc, const DetectionList& detections, const ListViewState& state,
+                      const ListViewSkin& skin, const RECT& client) {
   uint32_t row = 0;
-  for (const Detection* d = detections->first(); d; d = d->next()) {
-    const uint32_t count = d->locationCount();
-    const uint32_t rows = d->expanded ? 1 + count : 2;
+  for (const Detection* d = detections.first(); d; d = d->next()) {
+    const uint32_t rows = rowsOf(d->expanded, d->locationCount());
     const BlockLayout block = layoutBlock(state, row, rows, 0);
     if (overlapsClient(block.gradient.top, block.gradient.bottom, client)) {
       const uint32_t risk = uint32_t(d->risk()) <= 3 ? uint32_t(d->risk()) : 0;
-      fillGradient(dc, RECT{block.gradient.left, block.gradient.top, block.gradient.right, block.gradient.bottom},
+      fillGradient(dc,
+                   RECT{block.gradient.left, block.gradient.top, block.gradient.right, block.gradient.bottom},
                    skin.riskColor1[risk], skin.riskColor2[risk], GRADIENT_FILL_RECT_V);
     }
     row += rows;
   }
+}
 
-  // The locations' font and colour stay selected for the whole walk (every expanded
-  // line is measured); the name and detail fonts are put in only for the rows in sight.
-  SelectedObject locationsFont(dc, skin.locationsFont);
-  SetTextColor(dc, skin.locationsColor);
-  row = 0;
-  size_t index = 0;
-  HDWP moves = BeginDeferWindowPos(16);
-  const bool placeAll = list.placeAll;
-  list.placeAll = false;
-  for (Detection* d = detections->first(); d; d = d->next(), ++index) {
-    const uint32_t count = d->locationCount();
-    const uint32_t rows = d->expanded ? 1 + count : 2;
-    if (list.places.size() <= index) list.places.resize(index + 1);
-    ListChildPlaces& places = list.places[index];
-    const int32_t top = int32_t(row) * kListRowHeight + state.yOffset();
-    const bool nameRowShown = overlapsClient(top, top + kListRowHeight, client);
-    const bool nameRowWasShown = overlapsClient(places.link.top, places.link.bottom, client);
+// What the walk over the blocks shares: where it draws, and the batch of control moves
+// that is applied once at its end.
+struct BlockPaint {
+  HWND window;
+  HDC dc;
+  RECT client;
+  ListViewShared& list;
+  HDWP moves;
+  bool placeAll;  // every control is placed, moved or not (the previous batch failed)
+};
 
-    // Name link: measured only where it is or was in sight (its width moves nothing else).
-    int32_t nameWidth = places.link.right - places.link.left - 4;
-    bool freshLink = placeAll;
-    if (!d->linkWindow) {
-      d->linkWindow = uintptr_t(createMalwareLinkStatic(window, *d));
-      freshLink = true;
-    }
-    if (nameRowShown || nameRowWasShown || freshLink) {
-      SelectedObject font(dc, skin.nameFont);
-      RECT measured = {0, 0, 0, 0};
-      DrawTextW(dc, wide(d->name()), int(d->name().size()), &measured,
-                DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-      nameWidth = measured.right - measured.left;
-    }
-    const BlockLayout block = layoutBlock(state, row, rows, nameWidth);
-    placeControl(moves, HWND(d->linkWindow), places.link, block.link, client, freshLink);
+// The block's layout for the scroll position, with its name link placed (created when
+// the detection is new). The name is measured only where its row is or was in sight:
+// its width moves nothing else.
+BlockLayout placeNameLink(BlockPaint& paint, Detection& d, ListChildPlaces& places, uint32_t row,
+                          uint32_t rows, bool nameRowShown) {
+  const ListViewSkin& skin = paint.list.skin;
+  int32_t nameWidth = places.link.right - places.link.left - 4;
+  bool freshLink = paint.placeAll;
+  if (!d.linkWindow) {
+    d.linkWindow = uintptr_t(createMalwareLinkStatic(paint.window, d));
+    freshLink = true;
+  }
+  if (nameRowShown || overlapsClient(places.link.top, places.link.bottom, paint.client) || freshLink) {
+    SelectedObject font(paint.dc, skin.nameFont);
+    RECT measured = {0, 0, 0, 0};
+    DrawTextW(paint.dc, wide(d.name()), int(d.name().size()), &measured,
+              DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    nameWidth = measured.right - measured.left;
+  }
+  const BlockLayout block = layoutBlock(paint.list.state, row, rows, nameWidth);
+  placeControl(paint.moves, HWND(d.linkWindow), places.link, block.link, paint.client, freshLink);
+  return block;
+}
 
-    if (nameRowShown) {
-      SelectedObject font(dc, skin.riskFont);
-      SetTextColor(dc, skin.riskColor);
-      drawText(dc, detectionDetailText(skin.strings, d->source(), count, d->risk()), block.detail, kLineFlags);
-      SetTextColor(dc, skin.locationsColor);
-    }
-    row += 1;
+// "3 malware traces - medium risk" beside the name, in the risk font and colour; the
+// locations' colour is put back for the lines below.
+void drawDetailText(const BlockPaint& paint, const Detection& d, uint32_t locationCount,
+                    const BlockLayout& block) {
+  const ListViewSkin& skin = paint.list.skin;
+  SelectedObject font(paint.dc, skin.riskFont);
+  SetTextColor(paint.dc, skin.riskColor);
+  drawText(paint.dc, detectionDetailText(skin.strings, d.source(), locationCount, d.risk()), block.detail,
+           kLineFlags);
+  SetTextColor(paint.dc, skin.locationsColor);
+}
 
-    bool freshBox = placeAll;
-    if (!d->plusMinusWindow) {
-      d->plusMinusWindow = uintptr_t(createPlusMinusButton(window, *d));
-      freshBox = true;
-    }
-    const ListRect box = {block.plusMinus.x, block.plusMinus.y, block.plusMinus.x + skin.plusBox.width,
-                          block.plusMinus.y + skin.plusBox.height};
-    placeControl(moves, HWND(d->plusMinusWindow), places.box, box, client, freshBox);
+void placePlusBox(BlockPaint& paint, Detection& d, ListChildPlaces& places, const BlockLayout& block) {
+  const ListViewSkin& skin = paint.list.skin;
+  bool freshBox = paint.placeAll;
+  if (!d.plusMinusWindow) {
+    d.plusMinusWindow = uintptr_t(createPlusMinusButton(paint.window, d));
+    freshBox = true;
+  }
+  const ListRect box = {block.plusMinus.x, block.plusMinus.y, block.plusMinus.x + skin.plusBox.width,
+                        block.plusMinus.y + skin.plusBox.height};
+  placeControl(paint.moves, HWND(d.plusMinusWindow), places.box, box, paint.client, freshBox);
+}
 
-    if (d->expanded) {
-      // Every expanded line is measured, seen or not: the widest one sets the
-      // horizontal range.
-      uint32_t drawn = 0;
-      for (const DetectionLocation* l = d->firstLocation(); l && drawn < count; l = l->next(), ++drawn) {
-        const int32_t lineTop = int32_t(row) * kListRowHeight + state.yOffset();
-        widenHorizontalMaximum(state, locationWidth(dc, l));
-        if (overlapsClient(lineTop, lineTop + kListRowHeight, client)) {
-          const ListPoint icon = locationIconAt(state, lineTop);
-          copyImageAt(dc, skin.locationIcon, icon.x, icon.y);
-          drawText(dc, l->text(), locationTextRect(state, lineTop), kLineFlags);
-        }
-        row += 1;
-      }
-    } else {
-      const int32_t lineTop = int32_t(row) * kListRowHeight + state.yOffset();
-      if (overlapsClient(lineTop, lineTop + kListRowHeight, client))
-        drawText(dc, skin.strings.viewDetails, viewDetailsRect(state, lineTop), kLineFlags);
-      row += 1;
+// The location lines of an expanded block from list row `row` on, at most
+// `locationCount` of them. Every line is measured, seen or not: the widest one sets the
+// horizontal range.
+void paintLocationLines(const BlockPaint& paint, const Detection& d, uint32_t locationCount, uint32_t row) {
+  ListViewState& state = paint.list.state;
+  const ListViewSkin& skin = paint.list.skin;
+  uint32_t drawn = 0;
+  for (const DetectionLocation* l = d.firstLocation(); l && drawn < locationCount; l = l->next(), ++drawn) {
+    const int32_t lineTop = rowTop(state, row + drawn);
+    widenHorizontalMaximum(state, locationWidth(paint.dc, l));
+    if (rowInSight(lineTop, paint.client)) {
+      const ListPoint icon = locationIconAt(state, lineTop);
+      copyImageAt(paint.dc, skin.locationIcon, icon.x, icon.y);
+      drawText(paint.dc, l->text(), locationTextRect(state, lineTop), kLineFlags);
     }
   }
-  if (moves) {
-    EndDeferWindowPos(moves);
+}
+
+// One detection's block from list row `row` on: its name link and detail text, its
+// plus/minus box, then its location lines or the "ViewDetails" line. Returns the rows
+// it took.
+uint32_t paintBlock(BlockPaint& paint, Detection& d, ListChildPlaces& places, uint32_t row) {
+  const ListViewState& state = paint.list.state;
+  const uint32_t count = d.locationCount();
+  const uint32_t rows = rowsOf(d.expanded, count);
+  const bool nameRowShown = rowInSight(rowTop(state, row), paint.client);
+  const BlockLayout block = placeNameLink(paint, d, places, row, rows, nameRowShown);
+  if (nameRowShown) drawDetailText(paint, d, count, block);
+  placePlusBox(paint, d, places, block);
+  if (d.expanded) {
+    paintLocationLines(paint, d, count, row + 1);
   } else {
-    // A failed batch drops the moves queued in it: the next paint places every control.
-    list.places.clear();
-    list.placeAll = true;
-    InvalidateRect(window, nullptr, TRUE);
+    const int32_t lineTop = rowTop(state, row + 1);
+    if (rowInSight(lineTop, paint.client))
+      drawText(paint.dc, paint.list.skin.strings.viewDetails, viewDetailsRect(state, lineTop), kLineFlags);
   }
+  return rows;
+}
+
+// Applies the paint's moves together. A failed batch drops the moves queued in it: the
+// next paint places every control.
+void applyMoves(BlockPaint& paint) {
+  if (paint.moves) {
+    EndDeferWindowPos(paint.moves);
+    return;
+  }
+  paint.list.places.clear();
+  paint.list.placeAll = true;
+  InvalidateRect(paint.window, nullptr, TRUE);
+}
+
+// The blocks in list order, each child control placed where its block is. The locations'
+// font and colour stay selected for the whole walk (every expanded line is measured);
+// the name and detail fonts are put in only for the rows in sight.
+void paintBlocks(HWND window, HDC dc, const RECT& client, DetectionList& detections) {
+  ListViewShared& list = listViewShared();
+  SelectedObject locationsFont(dc, list.skin.locationsFont);
+  SetTextColor(dc, list.skin.locationsColor);
+  BlockPaint paint{window, dc, client, list, BeginDeferWindowPos(16), list.placeAll};
+  list.placeAll = false;
+  uint32_t row = 0;
+  size_t index = 0;
+  for (Detection* d = detections.first(); d; d = d->next(), ++index) {
+    if (list.places.size() <= index) list.places.resize(index + 1);
+    row += paintBlock(paint, *d, list.places[index], row);
+  }
+  applyMoves(paint);
+}
+
+// The rows of one paint, drawn into `dc`: the scroll position is settled for the rows
+// there are, then the backgrounds and the blocks in sight are drawn.
+void paintRows(HWND window, HDC dc) {
+  ListViewShared& list = listViewShared();
+  RECT client;
+  GetClientRect(window, &client);
+  DetectionList* detections = list.detections;
+  const uint32_t rowCount = detections ? detections->rowCount() : 0;
+  if (beginListPaint(list.state, client.right, client.bottom, rowCount))
+    setScrollPosition(window, SB_VERT, list.state.vertical.position);
+  if (!detections) return;
+  SetBkMode(dc, TRANSPARENT);
+  paintBackgrounds(dc, *detections, list.state, list.skin, client);
+  paintBlocks(window, dc, client, *detections);
 }
 
 bool sameNumbers(const ListScrollAxis& a, const ListScrollAxis& b) {
