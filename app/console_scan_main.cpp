@@ -165,66 +165,67 @@ bool versionStep(const UpdateServerAddress& server, int retries, UpdateStamp& ne
   }
 }
 
-int run() {
-  ConsoleOptions options;
+// The options phase. Returns false when the scanner ends here, with `exitCode` set: the
+// usage text for --help (clean), or the refusal and the usage for wrong usage.
+bool readOptions(ConsoleOptions& options, int& exitCode) {
   std::string error;
   switch (parseConsoleArguments(argumentsOfThisProcess(), options, error)) {
     case ConsoleParse::Help:
       std::fputs(consoleUsage(), stdout);
-      return kExitClean;
+      exitCode = kExitClean;
+      return false;
     case ConsoleParse::WrongUsage:
       writeError("vorunda-scan: " + error + "\n\n" + consoleUsage());
-      return kExitWrongUsage;
+      exitCode = kExitWrongUsage;
+      return false;
     case ConsoleParse::Run:
       break;
   }
+  return true;
+}
 
-  AppSettings& settings = appSettings();
+// The settings phase: the program's settings, the texts in the chosen language and the
+// update server to ask (CONFIG's, or the one given with -u). Returns false, after naming
+// the address on standard error, when that address cannot be used.
+bool readSettings(const ConsoleOptions& options, AppSettings& settings, UiStrings& strings,
+                  UpdateServerAddress& server) {
   runSettingsPhase(settings, systemInfo(), options.programLine);
-
   ModuleResources& resources = ownModuleResources();
-  UiStrings strings;
   loadUiStrings(resources, settings.langId, strings);
 
   ServiceAddresses services;
   loadServiceAddresses(resources, services);
-  UpdateServerAddress server;
-  if (!chooseUpdateServer(settings, toUtf8(services.updateServer), server)) {
-    writeError("vorunda-scan: no usable update server address \"" +
-               (settings.serverOverride.empty() ? toUtf8(services.updateServer)
-                                                : settings.serverOverride) +
-               "\"\n");
-    return kExitWrongUsage;
-  }
+  if (chooseUpdateServer(settings, toUtf8(services.updateServer), server)) return true;
+  writeError("vorunda-scan: no usable update server address \"" +
+             (settings.serverOverride.empty() ? toUtf8(services.updateServer) : settings.serverOverride) +
+             "\"\n");
+  return false;
+}
 
+// The version phase: asks the server for its newest build (with the retries). Returns
+// false, after naming the server on standard error, when no connection could be made.
+bool askNewestBuild(const UpdateServerAddress& server, int retries, UpdateStamp& newest) {
   if (!startSocketLibrary()) std::puts("failed");
-  UpdateStamp newest;
-  const bool connected = versionStep(server, options.retries, newest);
+  const bool connected = versionStep(server, retries, newest);
   stopSocketLibrary();
-  if (!connected) {
-    writeError("No connection to the update server at " + server.hostHeader + ".\n");
-    return kExitNoConnection;
-  }
+  if (!connected) writeError("No connection to the update server at " + server.hostHeader + ".\n");
+  return connected;
+}
 
+// Reads the skin's settings, as the window's start-up does, and tells on standard error
+// when the server has a newer build than this one's data.
+void noticeNewerBuild(AppSettings& settings, const UpdateStamp& newest) {
   SkinConfig skin;
   int32_t exitChoice = 1;
-  loadSkinConfig(resources, systemDateTimeFormat(), settings, skin, exitChoice);
+  loadSkinConfig(ownModuleResources(), systemDateTimeFormat(), settings, skin, exitChoice);
   settings.updateAvailable = newest.isLaterThan(settings.lastUpdate);
   if (settings.updateAvailable)
     writeError("Notice: a newer build of Vorunda (" + toUtf8(newest.text()) +
-               ") is available; this one has data of " + toUtf8(settings.lastUpdate.text()) +
-               ".\n");
+               ") is available; this one has data of " + toUtf8(settings.lastUpdate.text()) + ".\n");
+}
 
-  ScanResults results;
-  ConsoleHost host(results, options.retries);
-  results.progress.setObserver(&host);
-  results.progress.setOnlineLookupText(strings.scanner.onlineLookup);
-
-  std::ostringstream diagnostics;
-  ScanSystem system{resources,          systemRegistry(),   systemEnvironment(),
-                    systemFileProbe(),  thirtyTwoBitView(), systemProcesses(),
-                    systemVolumes(),    systemFileReader(), systemClock(),
-                    diagnostics,        standardOutput()};
+ScanOptions scanOptionsOf(const AppSettings& settings, const UiStrings& strings,
+                          const UpdateServerAddress& server) {
   ScanOptions scan;
   scan.osMajor = settings.osMajor;
   scan.osMinor = settings.osMinor;
@@ -235,7 +236,23 @@ int run() {
   scan.connectionTitle = strings.connection.title;
   scan.connectionLine1 = strings.connection.line1;
   scan.connectionLine2 = strings.connection.line2;
+  return scan;
+}
 
+// The scan phase: one scan on the real system, its progress shown by `host`, with the
+// indicator timer running while the reply is awaited. The trace diagnostics gathered
+// meanwhile are printed once the progress line has ended.
+ScanOutcome scanPhase(const AppSettings& settings, const UiStrings& strings,
+                      const UpdateServerAddress& server, ConsoleHost& host, ScanResults& results) {
+  results.progress.setObserver(&host);
+  results.progress.setOnlineLookupText(strings.scanner.onlineLookup);
+
+  std::ostringstream diagnostics;
+  ScanSystem system{ownModuleResources(), systemRegistry(),   systemEnvironment(),
+                    systemFileProbe(),    thirtyTwoBitView(), systemProcesses(),
+                    systemVolumes(),      systemFileReader(), systemClock(),
+                    diagnostics,          standardOutput()};
+  const ScanOptions scan = scanOptionsOf(settings, strings, server);
   ScanOutcome outcome;
   {
     IndicatorTimer timer(results.progress);
@@ -243,9 +260,14 @@ int run() {
   }
   host.finish();
   if (!diagnostics.str().empty()) std::fputs(diagnostics.str().c_str(), stdout);
+  return outcome;
+}
 
-  // The report is written for every scan that ran, so that a caller reading it sees why
-  // one gave no verdict.
+// The report phase: the results table, the JSON report when asked for, the outcome line;
+// returns the exit code. The JSON report is written for every scan that ran, so that a
+// caller reading it sees why one gave no verdict.
+int reportPhase(ScanOutcome outcome, const ScanResults& results, const ConsoleOptions& options,
+                const AppSettings& settings, const UpdateServerAddress& server) {
   if (outcome != ScanOutcome::GaveUp) {
     std::fputs(resultsTable(results).c_str(), stdout);
     std::fflush(stdout);
@@ -263,6 +285,28 @@ int run() {
   }
   writeError(consoleOutcomeLine(outcome, results));
   return consoleExitCode(outcome, results);
+}
+
+// The scanner's sequence: options, settings, the server's newest build, one scan, the
+// report. Each phase that ends the run early gives its own exit code.
+int run() {
+  ConsoleOptions options;
+  int exitCode = kExitClean;
+  if (!readOptions(options, exitCode)) return exitCode;
+
+  AppSettings& settings = appSettings();
+  UiStrings strings;
+  UpdateServerAddress server;
+  if (!readSettings(options, settings, strings, server)) return kExitWrongUsage;
+
+  UpdateStamp newest;
+  if (!askNewestBuild(server, options.retries, newest)) return kExitNoConnection;
+  noticeNewerBuild(settings, newest);
+
+  ScanResults results;
+  ConsoleHost host(results, options.retries);
+  const ScanOutcome outcome = scanPhase(settings, strings, server, host, results);
+  return reportPhase(outcome, results, options, settings, server);
 }
 
 }  // namespace
