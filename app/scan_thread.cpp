@@ -58,6 +58,80 @@ class PhaseTimer {
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
+// The inventory phase: the module files of every running process, counted for the
+// progress before any of them is read.
+void takeInventory(ProcessInventory& inventory, ScanResults& results) {
+  ScanCounters& counters = results.progress.counters;
+  counters.filesScanned.store(0, std::memory_order_release);
+  counters.filesTotal.store(inventory.build(), std::memory_order_release);
+  results.processCount.store(inventory.processCount(), std::memory_order_release);
+}
+
+// The signature phase: the four signatures of each module file, every file reported to
+// the progress as it is read. Returns the number of sections listed.
+uint32_t computeSignatures(const ProcessInventory& inventory, FileReader& files, SignatureList& signatures,
+                           ScanResults& results) {
+  const uint32_t sectionCount = signatures.build(
+      inventory.modulePaths(), files,
+      [&](std::u16string_view path) { reportScannedFile(results.progress, path); });
+  results.sectionCount.store(sectionCount, std::memory_order_release);
+  return sectionCount;
+}
+
+LookupFacts lookupFactsOf(const ScanOptions& options, uint32_t startTick, uint32_t finishTick,
+                          uint32_t sectionCount, uint32_t traceHits) {
+  LookupFacts facts;
+  facts.startTick = startTick;
+  facts.finishTick = finishTick;
+  facts.osMajor = options.osMajor;
+  facts.osMinor = options.osMinor;
+  facts.localeTag = options.localeTag;
+  facts.refer = options.refer;
+  facts.sectionCount = sectionCount;
+  facts.traceHits = traceHits;
+  return facts;
+}
+
+// Posts the lookup until its reply has been read, asking the host after each failed
+// connection whether to try again. Returns GaveUp when the host declines.
+ScanOutcome postUntilAnswered(HttpExchange& exchange, const std::string& document,
+                              const std::vector<std::u16string>& sectionPaths, ScanLookupListener& listener,
+                              const ScanOptions& options, ScanHost& host) {
+  while (!exchange.postLookup(document, sectionPaths, listener)) {
+    const std::u16string message = options.connectionLine1 + u"\r\n\r\n" + options.connectionLine2;
+    if (!host.retryConnection(options.connectionTitle, message)) return ScanOutcome::GaveUp;
+  }
+  return ScanOutcome::Completed;
+}
+
+// The lookup phase: the request `document` is posted and the reply turned into
+// detections as it arrives; the document is freed once sent. Stores the exchange's
+// status, outcome and time; a completed lookup marks the scan's end, a given-up one
+// closes the host's main window.
+ScanOutcome lookupPhase(const ScanSystem& system, const ScanOptions& options, ScanHost& host,
+                        std::string& document, const SignatureList& signatures, PhaseTimer& phases,
+                        ScanResults& results) {
+  phases.lap();
+  HttpExchange exchange(options.server, system.output, options.timeouts);
+  ScanLookupListener listener(results.detections, results.progress);
+  const std::vector<std::u16string> sectionPaths = sectionPathsOf(signatures);
+  const ScanOutcome outcome = postUntilAnswered(exchange, document, sectionPaths, listener, options, host);
+  document.clear();
+  document.shrink_to_fit();
+  results.lookupStatus.store(exchange.statusCode(), std::memory_order_release);
+  results.lookupOutcome.store(exchange.outcome(), std::memory_order_release);
+
+  results.lookupMilliseconds.store(phases.lap(), std::memory_order_release);
+  if (outcome == ScanOutcome::Completed) {
+    results.scanEndTime = system.clock.localTime();
+    results.lookupDone.store(true, std::memory_order_release);
+  } else {
+    host.closeMainWindow();
+  }
+  exchange.release();
+  return outcome;
+}
+
 }  // namespace
 
 std::string scanIncompleteCause(const ScanResults& results) {
@@ -89,65 +163,24 @@ ScanOutcome runScan(const ScanSystem& system, const ScanOptions& options, ScanHo
   results.traceHits.store(traceHits, std::memory_order_release);
 
   ProcessInventory inventory(system.processes, system.volumes);
-  counters.filesScanned.store(0, std::memory_order_release);
-  counters.filesTotal.store(inventory.build(), std::memory_order_release);
-  results.processCount.store(inventory.processCount(), std::memory_order_release);
+  takeInventory(inventory, results);
   results.inventoryMilliseconds.store(phases.lap(), std::memory_order_release);
 
   SignatureList signatures;
-  const uint32_t sectionCount = signatures.build(
-      inventory.modulePaths(), system.files,
-      [&](std::u16string_view path) { reportScannedFile(results.progress, path); });
-  results.sectionCount.store(sectionCount, std::memory_order_release);
+  const uint32_t sectionCount = computeSignatures(inventory, system.files, signatures, results);
   results.signatureMilliseconds.store(phases.lap(), std::memory_order_release);
 
   const uint32_t finishTick = system.clock.tickCount();
   results.elapsedSeconds.store((finishTick - startTick) / 1000, std::memory_order_release);
 
-  LookupFacts facts;
-  facts.startTick = startTick;
-  facts.finishTick = finishTick;
-  facts.osMajor = options.osMajor;
-  facts.osMinor = options.osMinor;
-  facts.localeTag = options.localeTag;
-  facts.refer = options.refer;
-  facts.sectionCount = sectionCount;
-  facts.traceHits = traceHits;
+  const LookupFacts facts = lookupFactsOf(options, startTick, finishTick, sectionCount, traceHits);
   std::string document = LookupRequest::compose(
       facts, traceSectionsOf(results.detections, counters.traceDetectionCount.load()),
       signatures.signatureText());
 
   const bool socketsStarted = startSocketsForExchanges(system.output);
-
   if (options.debugDump) writeDebugDumps(options, document, signatures);
-
-  phases.lap();
-  HttpExchange exchange(options.server, system.output, options.timeouts);
-  ScanLookupListener listener(results.detections, results.progress);
-  const std::vector<std::u16string> sectionPaths = sectionPathsOf(signatures);
-  ScanOutcome outcome = ScanOutcome::Completed;
-  while (!exchange.postLookup(document, sectionPaths, listener)) {
-    const std::u16string message =
-        options.connectionLine1 + u"\r\n\r\n" + options.connectionLine2;
-    if (!host.retryConnection(options.connectionTitle, message)) {
-      outcome = ScanOutcome::GaveUp;
-      break;
-    }
-  }
-  document.clear();
-  document.shrink_to_fit();
-  results.lookupStatus.store(exchange.statusCode(), std::memory_order_release);
-  results.lookupOutcome.store(exchange.outcome(), std::memory_order_release);
-
-  results.lookupMilliseconds.store(phases.lap(), std::memory_order_release);
-  if (outcome == ScanOutcome::Completed) {
-    results.scanEndTime = system.clock.localTime();
-    results.lookupDone.store(true, std::memory_order_release);
-  } else {
-    host.closeMainWindow();
-  }
-
-  exchange.release();
+  const ScanOutcome outcome = lookupPhase(system, options, host, document, signatures, phases, results);
   if (socketsStarted) stopSocketLibrary();
   results.ended.store(true, std::memory_order_release);
   return outcome;
