@@ -27,8 +27,11 @@ if(WIN32 AND VORUNDA_TESTS)
   add_test(NAME list_links_open_server_pages
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/list_link_server.sh ${CMAKE_SOURCE_DIR} ${VORUNDA_NATIVE_BUILD}
                    ${VORUNDA_WINE_STATE} $<TARGET_FILE:list_view_win32_test>)
+  # It runs the Wine test on the shared virtual display, so it takes that display's lock
+  # like the other tests there: two list windows at once take each other's clicks.
   set_tests_properties(list_links_open_server_pages PROPERTIES
-                       FIXTURES_REQUIRED "wine;display" SKIP_RETURN_CODE 77 TIMEOUT 300)
+                       FIXTURES_REQUIRED "wine;display" RESOURCE_LOCK virtual_display
+                       SKIP_RETURN_CODE 77 TIMEOUT 300)
 endif()
 
 # Benchmark of one paint with a thousand detections beside its yardsticks; run by hand
