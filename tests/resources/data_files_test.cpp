@@ -11,6 +11,7 @@
 #include "resources/shipped_data.h"
 #include "resources/skin_config.h"
 #include "resources/ui_strings.h"
+#include "support/ini_source.h"
 
 namespace vorunda {
 namespace {
@@ -71,39 +72,9 @@ TEST(DataFiles, Utf16LittleEndianWithCrLfMadeFromTheirSources) {
   }
 }
 
-// The sections and keys of an INI text as a plain reading sees them, with the key names
+// The sections and keys of a resource text as a plain reading sees them, with the names
 // folded to lower case as the reader compares them.
-struct IniKeys {
-  std::vector<std::string> sections;                                 // in order
-  std::map<std::string, std::map<std::string, std::string>> values;  // section -> key -> value
-  std::vector<std::string> duplicates;
-};
-
-IniKeys iniKeys(const std::u16string& text) {
-  IniKeys keys;
-  std::string section;
-  std::string utf8 = toUtf8(text);
-  size_t start = 0;
-  while (start < utf8.size()) {
-    size_t end = utf8.find("\r\n", start);
-    if (end == std::string::npos) end = utf8.size();
-    std::string line = utf8.substr(start, end - start);
-    start = end + 2;
-    if (line.rfind("\xEF\xBB\xBF", 0) == 0) line = line.substr(3);
-    if (!line.empty() && line[0] == '[') {
-      section = toUtf8(asciiLowered(fromUtf8(line.substr(1, line.find(']') - 1))));
-      keys.sections.push_back(section);
-      continue;
-    }
-    const size_t equals = line.find('=');
-    if (equals == std::string::npos) continue;
-    const std::string key = toUtf8(asciiLowered(fromUtf8(line.substr(0, equals))));
-    auto& sectionValues = keys.values[section];
-    if (sectionValues.count(key)) keys.duplicates.push_back(section + "/" + key);
-    sectionValues[key] = line.substr(equals + 1);
-  }
-  return keys;
-}
+IniSource iniKeys(const std::u16string& text) { return readIniSource(toUtf8(text)); }
 
 std::string lower(const std::u16string& text) { return toUtf8(asciiLowered(text)); }
 
@@ -116,7 +87,7 @@ std::vector<std::string> placeholders(const std::string& value) {
 }
 
 TEST(DataFiles, ConfigHoldsExactlyTheKeysRead) {
-  const IniKeys config = iniKeys(shippedText(kConfigType, kConfigName));
+  const IniSource config = iniKeys(shippedText(kConfigType, kConfigName));
   EXPECT_TRUE(config.duplicates.empty()) << config.duplicates.front();
   EXPECT_EQ(config.sections, (std::vector<std::string>{"general", "gui"}));
 
@@ -143,9 +114,9 @@ TEST(DataFiles, ConfigHoldsExactlyTheKeysRead) {
 }
 
 TEST(DataFiles, StringTablesHoldTheKeysReadWithMatchingPlaceholders) {
-  const IniKeys english = iniKeys(shippedText(kStringDataType, kEnglishStringsName));
-  const IniKeys german = iniKeys(shippedText(kStringDataType, u"IDR_DE_DE_STRINGS"));
-  const IniKeys french = iniKeys(shippedText(kStringDataType, u"IDR_FR_FR_STRINGS"));
+  const IniSource english = iniKeys(shippedText(kStringDataType, kEnglishStringsName));
+  const IniSource german = iniKeys(shippedText(kStringDataType, u"IDR_DE_DE_STRINGS"));
+  const IniSource french = iniKeys(shippedText(kStringDataType, u"IDR_FR_FR_STRINGS"));
   const std::vector<std::string> sections = {"languageinfo", "update", "connection",
                                              "scanner",      "exit",   "log"};
   const std::set<std::string> languageInfo = {"version", "langid", "language", "languagelocal",
@@ -155,7 +126,7 @@ TEST(DataFiles, StringTablesHoldTheKeysReadWithMatchingPlaceholders) {
   for (const auto& k : uiStringKeys()) read.insert({lower(k.section), lower(k.key)});
   EXPECT_EQ(read.size(), 67u);
 
-  for (const IniKeys* table : {&english, &german, &french}) {
+  for (const IniSource* table : {&english, &german, &french}) {
     SCOPED_TRACE(table == &english ? "english" : table == &german ? "german" : "french");
     EXPECT_TRUE(table->duplicates.empty());
     EXPECT_EQ(table->sections, sections);

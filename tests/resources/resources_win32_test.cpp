@@ -86,8 +86,7 @@ TEST(ResourcesWin32, SkinLoadsAsFromTheDataFiles) {
     expectShippedSkin(files);
     EXPECT_EQ(embeddedExit, 2);
     EXPECT_EQ(filesExit, 2);
-    EXPECT_EQ(toUtf8(embeddedSettings.refer), "vorunda");
-    EXPECT_EQ(embeddedSettings.lastUpdate.text(), u"100319-231644");
+    expectShippedGeneral(embeddedSettings);
     // The system's formats under Wine are the native formatter's: the same text both ways.
     EXPECT_EQ(toUtf8(embeddedSettings.lastUpdateText), toUtf8(expected.text));
     EXPECT_EQ(embeddedSettings.lastUpdateText, filesSettings.lastUpdateText);

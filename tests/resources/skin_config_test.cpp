@@ -36,19 +36,21 @@ Loaded loadChanged(std::u16string_view from, std::u16string_view to) {
 }
 
 TEST(SkinConfig, ShippedValues) {
+  ASSERT_EQ(sourceValue(shippedSource("config"), "General", "LastUpdate"), kFormattedStamp)
+      << "the shipped stamp changed: make kShippedLastUpdate its formatted texts";
   for (const auto& expected : kShippedLastUpdate) {
     SCOPED_TRACE(expected.langId);
     Loaded loaded = load(shippedResources(), expected.langId);
     expectShippedSkin(loaded.config);
     EXPECT_EQ(loaded.exitChoice, 2);
-    EXPECT_EQ(toUtf8(loaded.settings.refer), "vorunda");
-    EXPECT_EQ(loaded.settings.lastUpdate.text(), u"100319-231644");
+    expectShippedGeneral(loaded.settings);
     EXPECT_EQ(toUtf8(loaded.settings.lastUpdateText), toUtf8(expected.text));
   }
   ServiceAddresses services;
   loadServiceAddresses(shippedResources(), services);
-  EXPECT_EQ(toUtf8(services.updateServer), "update.vorunda.example");
-  EXPECT_EQ(toUtf8(services.redirectUrl), "http://www.vorunda.example/redirect?");
+  const IniSource& config = shippedSource("config");
+  EXPECT_EQ(toUtf8(services.updateServer), sourceValue(config, "General", "UpdateServer"));
+  EXPECT_EQ(toUtf8(services.redirectUrl), sourceValue(config, "General", "RedirectUrl"));
 }
 
 TEST(SkinConfig, AlignmentWords) {
