@@ -92,12 +92,13 @@ struct Line {
 std::string at(const Line& line) { return "line " + std::to_string(line.number) + ": "; }
 
 // Section numbers and the counts of the general block: decimal digits without sign or
-// leading zero, at most nine of them. The scan time may have eighteen digits and leading
-// zeros.
+// leading zero, at most nine of them. The scan time may have leading zeros and a value of
+// up to eighteen digits.
 constexpr uint32_t kMaxCount = 999'999'999;
 constexpr uint64_t kMaxScanSeconds = 999'999'999'999'999'999;
 
-// A count written in the units [from, to) of a line; false unless every unit is ASCII.
+// A count written in the units [from, to) of a line; false for any unit above 0xFF and for
+// whatever else is no count.
 bool lineCount(const Line& line, size_t from, size_t to, uint32_t& value) {
   char digits[9];  // room for the longest count there is: a longer text is no count
   if (to <= from || to - from > sizeof digits) return false;
