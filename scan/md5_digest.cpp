@@ -69,8 +69,7 @@ void Md5Digest::initialise() {
   state_[1] = 0xefcdab89;
   state_[2] = 0x98badcfe;
   state_[3] = 0x10325476;
-  byteCount_ = 0;
-  fill_ = 0;
+  blocks_.clear();
 }
 
 void Md5Digest::compress(const uint8_t* blocks, size_t blockCount) {
@@ -91,48 +90,16 @@ void Md5Digest::compress(const uint8_t* blocks, size_t blockCount) {
 }
 
 void Md5Digest::update(const uint8_t* bytes, size_t length) {
-  if (length == 0) return;  // bytes may then be null
-  // Bytes left over from an earlier update complete the waiting block first.
-  if (fill_ != 0) {
-    size_t take = 64u - fill_;
-    if (take > length) take = length;
-    std::memcpy(block_ + fill_, bytes, take);
-    fill_ = uint8_t(fill_ + take);
-    bytes += take;
-    length -= take;
-    if (fill_ < 64) return;
-    compress(block_, 1);
-    byteCount_ += 64;
-    fill_ = 0;
-  }
-  // Whole blocks are compressed where they lie; only the rest waits in the block buffer.
-  const size_t wholeBlocks = length / 64;
-  if (wholeBlocks != 0) {
-    compress(bytes, wholeBlocks);
-    byteCount_ += uint32_t(wholeBlocks * 64);  // modulo 2^32
-    bytes += wholeBlocks * 64;
-    length -= wholeBlocks * 64;
-  }
-  if (length != 0) {
-    std::memcpy(block_, bytes, length);
-    fill_ = uint8_t(length);
-  }
+  blocks_.feed(bytes, length,
+               [this](const uint8_t* whole, size_t count) { compress(whole, count); });
 }
 
 void Md5Digest::final(uint8_t binary[16], char16_t text[33]) {
-  byteCount_ += fill_;
-  const uint32_t bitCount = byteCount_ * 8u;  // modulo 2^32
-  block_[fill_++] = 0x80;
-  if (fill_ > 56) {
-    std::memset(block_ + fill_, 0, 64u - fill_);
-    compress(block_, 1);
-    fill_ = 0;
-  }
-  std::memset(block_ + fill_, 0, 56u - fill_);
-  writeLittleEndian32(block_ + 56, bitCount);
-  writeLittleEndian32(block_ + 60, 0);
-  compress(block_, 1);
-  fill_ = 0;
+  blocks_.finish([this](const uint8_t* whole, size_t count) { compress(whole, count); },
+                 [](uint8_t* field, uint32_t bitCount) {
+                   writeLittleEndian32(field, bitCount);
+                   writeLittleEndian32(field + 4, 0);
+                 });
   for (unsigned i = 0; i < 4; ++i) writeLittleEndian32(binary + 4 * i, state_[i]);
   hexDigest(binary, 16, text);
 }

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "scan/digest_blocks.h"
+
 namespace vorunda {
 
 // One digest computation at a time: initialise, update any number of times, final; then
@@ -29,13 +31,11 @@ class Md5Digest {
   // Compresses blockCount whole 64-byte blocks into the chaining value.
   void compress(const uint8_t* blocks, size_t blockCount);
 
-  uint32_t byteCount_ = 0;  // wraps at 2^32
   uint32_t state_[4] = {};
   uint32_t rotation_[64] = {};
   uint32_t constant_[64] = {};
   uint8_t prepared_ = 0;
-  uint8_t block_[64] = {};
-  uint8_t fill_ = 0;  // bytes waiting in block_, 0 to 63
+  DigestBlocks blocks_;
 };
 
 // Initialises context, updates it with the data when length is not 0, and finalises into

@@ -87,55 +87,22 @@ void Sha1Digest::initialise(Sha1CompressFunction compress) {
   state_[2] = 0x98badcfe;
   state_[3] = 0x10325476;
   state_[4] = 0xc3d2e1f0;
-  byteCount_ = 0;
-  fill_ = 0;
+  blocks_.clear();
   prepared_ = 1;
 }
 
 void Sha1Digest::update(const uint8_t* bytes, size_t length) {
-  if (length == 0) return;  // bytes may then be null
-  // Bytes left over from an earlier update complete the waiting block first.
-  if (fill_ != 0) {
-    size_t take = 64u - fill_;
-    if (take > length) take = length;
-    std::memcpy(block_ + fill_, bytes, take);
-    fill_ = uint8_t(fill_ + take);
-    bytes += take;
-    length -= take;
-    if (fill_ < 64) return;
-    compress_(state_, block_, 1);
-    byteCount_ += 64;
-    fill_ = 0;
-  }
-  // Whole blocks are compressed where they lie, in one call, so the chaining value stays
-  // in registers from block to block; only the rest waits in the block buffer.
-  const size_t wholeBlocks = length / 64;
-  if (wholeBlocks != 0) {
-    compress_(state_, bytes, wholeBlocks);
-    byteCount_ += uint32_t(wholeBlocks * 64);  // modulo 2^32
-    bytes += wholeBlocks * 64;
-    length -= wholeBlocks * 64;
-  }
-  if (length != 0) {
-    std::memcpy(block_, bytes, length);
-    fill_ = uint8_t(length);
-  }
+  blocks_.feed(bytes, length,
+               [this](const uint8_t* whole, size_t count) { compress_(state_, whole, count); });
 }
 
 void Sha1Digest::final(uint8_t binary[20], char16_t text[41]) {
-  byteCount_ += fill_;
-  const uint32_t bitCount = byteCount_ * 8u;  // modulo 2^32
-  block_[fill_++] = 0x80;
-  if (fill_ > 56) {
-    std::memset(block_ + fill_, 0, 64u - fill_);
-    compress_(state_, block_, 1);
-    fill_ = 0;
-  }
-  std::memset(block_ + fill_, 0, 56u - fill_);
-  writeBigEndian32(block_ + 56, 0);
-  writeBigEndian32(block_ + 60, bitCount);
-  compress_(state_, block_, 1);
-  fill_ = 0;
+  blocks_.finish(
+      [this](const uint8_t* whole, size_t count) { compress_(state_, whole, count); },
+      [](uint8_t* field, uint32_t bitCount) {
+        writeBigEndian32(field, 0);
+        writeBigEndian32(field + 4, bitCount);
+      });
   for (unsigned i = 0; i < 5; ++i) writeBigEndian32(binary + 4 * i, state_[i]);
   hexDigest(binary, 20, text);
 }

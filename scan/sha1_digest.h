@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "scan/digest_blocks.h"
+
 namespace vorunda {
 
 // Compresses blockCount whole 64-byte blocks into the chaining value H0..H4.
@@ -34,11 +36,9 @@ class Sha1Digest {
   void final(uint8_t binary[20], char16_t text[41]);
 
  private:
-  uint32_t byteCount_ = 0;  // wraps at 2^32
   uint32_t state_[5] = {};
   uint8_t prepared_ = 0;
-  uint8_t block_[64] = {};
-  uint8_t fill_ = 0;  // bytes waiting in block_, 0 to 63
+  DigestBlocks blocks_;
   Sha1CompressFunction compress_ = nullptr;
 };
 

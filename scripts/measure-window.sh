@@ -7,15 +7,22 @@
 #   2. the scan: from the Start click to the results page in the window, against the
 #      console scanner's whole run and its own phase times (--json), interleaved, the
 #      order alternating from round to round.
-# Screen pixels are polled with ImageMagick (about 20 polls a second), so each time is
-# good to about 0.05 s.
+# Screen pixels are polled with ImageMagick: start-up about 20 times a second, so good to
+# about 0.05 s; the scan every half second (each poll costs CPU the scan would otherwise
+# have), so good to about 0.5 s.
 #
-#   bash scripts/measure-window.sh [ROUNDS]     (default 3; needs build/win64 and build/native)
+#   bash scripts/measure-window.sh [ROUNDS [OTHER.exe]]
+# ROUNDS defaults to 3; build/win64 and build/native must be built. OTHER.exe, another
+# build of Vorunda.exe (an earlier commit's, say), adds its scan to each round, so that
+# two builds are compared in the same run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-3}
+other=${2:-}
+[ -z "$other" ] || [ -f "$other" ] || { echo "measure-window: $other is missing" >&2; exit 1; }
+[ -z "$other" ] || other=$(cd "$(dirname "$other")" && pwd)/$(basename "$other")
 win=$root/build/win64
-state=$root/build/measure-window
+state=$root/build/win64/measure-window
 harness=$root/tests/wine/harness.sh
 for f in "$win/app/Vorunda.exe" "$win/app/vorunda-scan.exe" "$win/tests/ui/minimal_window.exe" \
          "$root/build/native/server/vorunda-server"; do
@@ -37,9 +44,9 @@ sleep 5  # the display-less desktop of the prefix's start-up goes away
 read -r port server_pid < <(bash "$root/scripts/serve.sh" --background --db "$work/sig.db" \
   -- --stamp "$(sed -n 's/^LastUpdate=//p' "$root/data/config.utf8.ini")")
 
-python3 - "$root" "$state" "$port" "$rounds" "$work" <<'PY'
+python3 - "$root" "$state" "$port" "$rounds" "$work" "$other" <<'PY'
 import statistics, subprocess, sys, time
-root, state, port, rounds, work = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5]
+root, state, port, rounds, work, other = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5], sys.argv[6]
 harness = root + "/tests/wine/harness.sh"
 win = root + "/build/win64"
 
@@ -56,11 +63,15 @@ def screen(x, y):
 def near(a, b):
     return len(a) == 3 and max(abs(p - q) for p, q in zip(a, b)) <= 12
 
-def wait_pixel(x, y, colour, limit):
+# Each poll runs ImageMagick over the whole screen, which takes CPU time from what is
+# measured; `pause` spaces the polls where the wait is long and a little less precision
+# costs nothing.
+def wait_pixel(x, y, colour, limit, pause=0.0):
     end = time.monotonic() + limit
     while time.monotonic() < end:
         if near(screen(x, y), colour):
             return time.monotonic()
+        time.sleep(pause)
     raise SystemExit("measure-window: the pixel (%d,%d) never became %s" % (x, y, colour))
 
 def click(x, y):
@@ -83,6 +94,8 @@ def black_screen():
 
 startup = {"Vorunda.exe": [], "minimal window": []}
 scan = {"window: Start to results": [], "console: whole run": [], "console: scan phases": []}
+if other:
+    scan["other build: Start to results"] = []
 def minimal_round():
     black_screen()
     t0 = time.monotonic()
@@ -91,17 +104,23 @@ def minimal_round():
     click(ox + 400, oy + 300)
     p.wait()
 
-def window_round():
+def window_round(program=win + "/app/Vorunda.exe", row="window: Start to results"):
     black_screen()
     t0 = time.monotonic()
-    p = start_program([win + "/app/Vorunda.exe", "-u=127.0.0.1:" + port])
-    startup["Vorunda.exe"].append(wait_pixel(ox + 400, oy + 30, header, 60) - t0)
+    p = start_program([program, "-u=127.0.0.1:" + port])
+    first_paint = wait_pixel(ox + 400, oy + 30, header, 60) - t0
+    if program == win + "/app/Vorunda.exe":
+        startup["Vorunda.exe"].append(first_paint)
     time.sleep(0.5)
     t0 = time.monotonic()
     click(sx, sy)
-    scan["window: Start to results"].append(wait_pixel(nx, ny, button_border, 600) - t0)
+    scan[row].append(wait_pixel(nx, ny, button_border, 600, 0.5) - t0)
     click(cx, cy)
     p.wait()
+
+def other_round():
+    if other:
+        window_round(other, "other build: Start to results")
 
 def console_round():
     import json
@@ -116,8 +135,8 @@ def console_round():
 # Each round runs both sides; the order alternates, so that neither profits from caches
 # the other warmed.
 for n in range(rounds):
-    for step in ([minimal_round, window_round, console_round] if n % 2 == 0 else
-                 [console_round, window_round, minimal_round]):
+    for step in ([minimal_round, window_round, other_round, console_round] if n % 2 == 0 else
+                 [console_round, other_round, window_round, minimal_round]):
         step()
 
 def show(title, table, base):

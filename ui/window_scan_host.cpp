@@ -36,21 +36,46 @@ HWND windowOfView(uint32_t view) {
   }
 }
 
+// Invalidates the control of each pending view; a view without a control is taken, so
+// that it is not left pending. The paint of each control takes its bit.
+void invalidatePendingViews() {
+  const uint32_t pending = pendingViews().pending();
+  for (uint32_t bit = 1; bit != 0 && bit <= pending; bit <<= 1) {
+    if (!(pending & bit)) continue;
+    if (HWND window = windowOfView(bit))
+      InvalidateRect(window, nullptr, FALSE);
+    else
+      pendingViews().take(bit);
+  }
+}
+
+// The scan thread reports every step (tens of thousands in a scan). Invalidating on each
+// made the controls repaint as fast as the user-interface thread could draw them, and
+// under Wine every paint is a round of X requests that took the processor from the scan.
+// So the scan thread only marks its views, and the user-interface thread repaints the
+// marked ones on this frame timer while the scan runs.
+constexpr UINT kRepaintMilliseconds = 40;  // 25 frames a second
+
+void CALLBACK onRepaintTimer(HWND, UINT, UINT_PTR timer, DWORD) {
+  // Read before the repaint: once the thread has ended, nothing marks views any more, so
+  // this repaint is the last the timer owes.
+  const bool scanEnded = scanResults().ended.load(std::memory_order_acquire);
+  invalidatePendingViews();
+  if (scanEnded) KillTimer(nullptr, timer);
+}
+
 class WindowScanHost final : public ScanHost {
  public:
-  // Invalidates each control whose view turned pending; a view that is already pending
-  // awaits its paint, which reads the newest state anyway. Only those controls are
-  // invalidated, never the main window, which does not clip its children.
+  // On the scan thread the views are only marked (the frame timer repaints them); on the
+  // user-interface thread (the indicator timer, once a second) the controls are
+  // invalidated at once. Only the controls are invalidated, never the main window, which
+  // does not clip its children.
   void viewsChanged(uint32_t views) override {
-    const uint32_t fresh = pendingViews().mark(views);
-    for (uint32_t bit = 1; bit != 0 && bit <= fresh; bit <<= 1) {
-      if (!(fresh & bit)) continue;
-      if (HWND window = windowOfView(bit))
-        InvalidateRect(window, nullptr, FALSE);
-      else
-        pendingViews().take(bit);  // nothing paints it: do not leave it pending
-    }
+    pendingViews().mark(views);
+    if (GetCurrentThreadId() == userInterfaceThread_) invalidatePendingViews();
   }
+
+  void setUserInterfaceThread(DWORD thread) { userInterfaceThread_ = thread; }
 
   void scanStarting() override {
     if (appSettings().isWindows7 && taskbarList()) {
@@ -65,6 +90,9 @@ class WindowScanHost final : public ScanHost {
   }
 
   void closeMainWindow() override { SendMessageW(mainWindow(), WM_CLOSE, 0, 0); }
+
+ private:
+  DWORD userInterfaceThread_ = 0;
 };
 
 // What the scan thread takes with it; made on the main thread before it starts and never
@@ -83,12 +111,14 @@ unsigned __stdcall scanThread(void* argument) {
   return 0;
 }
 
-}  // namespace
-
-ScanHost& windowScanHost() {
+WindowScanHost& theWindowScanHost() {
   static WindowScanHost* host = new WindowScanHost;
   return *host;
 }
+
+}  // namespace
+
+ScanHost& windowScanHost() { return theWindowScanHost(); }
 
 bool startWindowScan() {
   const AppSettings& settings = appSettings();
@@ -106,6 +136,7 @@ bool startWindowScan() {
   options.connectionLine2 = strings.connection.line2;
 
   ScanResults& results = scanResults();
+  theWindowScanHost().setUserInterfaceThread(GetCurrentThreadId());
   results.progress.setObserver(&windowScanHost());
   results.progress.setOnlineLookupText(strings.scanner.onlineLookup);
 
@@ -115,6 +146,9 @@ bool startWindowScan() {
     return false;
   }
   CloseHandle(reinterpret_cast<HANDLE>(thread));
+  // Without the timer the scan's views would not repaint until the user-interface thread
+  // changes something itself; a thread timer fails only when the system is out of them.
+  SetTimer(nullptr, 0, kRepaintMilliseconds, onRepaintTimer);
   return true;
 }
 
