@@ -1,12 +1,12 @@
 // Parsing the console scanner's arguments.
 #include "app/console_options.h"
 
-#include <cstdlib>
+#include "platform/decimal.h"
 
 namespace vorunda {
 namespace {
 
-constexpr int kMaxRetries = 1000;
+constexpr unsigned kMaxRetries = 1000;
 
 // Splits "--name=value" or takes the value from the next argument.
 bool takeValue(const std::vector<std::string>& arguments, size_t& index, const std::string& name,
@@ -65,9 +65,8 @@ ConsoleParse parseConsoleArguments(const std::vector<std::string>& arguments,
         error = "--retries needs a number";
         return ConsoleParse::WrongUsage;
       }
-      char* end = nullptr;
-      long count = std::strtol(value.c_str(), &end, 10);
-      if (*end != '\0' || count < 0 || count > kMaxRetries) {
+      unsigned count = 0;
+      if (!wholeDecimalAtMost(value, kMaxRetries, LeadingZeros::Allowed, count)) {
         error = "--retries takes a whole number from 0 to 1000, not \"" + value + "\"";
         return ConsoleParse::WrongUsage;
       }

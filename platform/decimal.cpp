@@ -1,4 +1,5 @@
-// The leading decimal number of a text, saturating at the caller's bounds.
+// The decimal readers: the leading number of a text, saturating at the caller's bounds, and
+// the whole text as an unsigned number up to the caller's maximum.
 #include "platform/decimal.h"
 
 namespace vorunda {
@@ -44,6 +45,22 @@ bool leadingDecimalSaturated(std::string_view text, long long low, long long hig
 bool leadingDecimalSaturated(std::u16string_view text, long long low, long long high,
                              long long& value) {
   return readLeadingDecimal(text, low, high, value);
+}
+
+bool wholeDecimalAtMost(std::string_view text, unsigned long long max, LeadingZeros zeros,
+                        unsigned long long& value) {
+  if (text.empty()) return false;
+  if (zeros == LeadingZeros::Refused && text[0] == '0' && text.size() > 1) return false;
+  unsigned long long number = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    const unsigned digit = static_cast<unsigned>(c - '0');
+    // number * 10 + digit <= max, asked without computing a product that could wrap.
+    if (digit > max || number > (max - digit) / 10) return false;
+    number = number * 10 + digit;
+  }
+  value = number;
+  return true;
 }
 
 }  // namespace vorunda

@@ -26,10 +26,6 @@ size_t nthBar(std::u16string_view text, int n) {
   return at;
 }
 
-bool isLeadingBlank(char16_t c) {
-  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
-}
-
 // The hive field: from after the second "|" to the first blank, backslash or "|". Returns
 // false when the record ends before such a delimiter.
 bool hiveField(std::u16string_view text, size_t& begin, size_t& end) {

@@ -2,6 +2,7 @@
 // Every offset is checked against the size before it is used; every count has a limit.
 #include "server/lookup_document.h"
 
+#include "platform/decimal.h"
 #include "server/web_text.h"
 
 #include <algorithm>
@@ -90,36 +91,22 @@ struct Line {
 
 std::string at(const Line& line) { return "line " + std::to_string(line.number) + ": "; }
 
-// Decimal digits without sign or leading zero, at most 9 of them; false otherwise.
-bool parseNumber(std::string_view text, uint32_t& value) {
-  if (text.empty() || text.size() > 9 || (text[0] == '0' && text.size() > 1)) return false;
-  value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<uint32_t>(c - '0');
-  }
-  return true;
-}
+// Section numbers and the counts of the general block: decimal digits without sign or
+// leading zero, at most nine of them. The scan time may have leading zeros and a value of
+// up to eighteen digits.
+constexpr uint32_t kMaxCount = 999'999'999;
+constexpr uint64_t kMaxScanSeconds = 999'999'999'999'999'999;
 
-// The same for the units [from, to) of a line.
-bool parseNumber(const Line& line, size_t from, size_t to, uint32_t& value) {
-  if (to <= from || to - from > 9) return false;
-  char digits[9];
+// A count written in the units [from, to) of a line; false for any unit above 0xFF and for
+// whatever else is no count.
+bool lineCount(const Line& line, size_t from, size_t to, uint32_t& value) {
+  char digits[9];  // room for the longest count there is: a longer text is no count
+  if (to <= from || to - from > sizeof digits) return false;
   for (size_t i = from; i < to; ++i) {
     if (line.bytes[2 * i + 1] != 0) return false;
     digits[i - from] = static_cast<char>(line.bytes[2 * i]);
   }
-  return parseNumber(std::string_view(digits, to - from), value);
-}
-
-bool parseWide(std::string_view text, uint64_t& value) {
-  if (text.empty() || text.size() > 18) return false;
-  value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-  }
-  return true;
+  return wholeDecimalAtMost(std::string_view(digits, to - from), kMaxCount, LeadingZeros::Refused, value);
 }
 
 bool isHexDigit(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
@@ -325,7 +312,7 @@ class DocumentParser {
     }
     keys_ = SectionKeys{};
     uint32_t number;
-    if (parseNumber(line, 1, line.count - 1, number)) return signatureHeader(line, number);
+    if (lineCount(line, 1, line.count - 1, number)) return signatureHeader(line, number);
     std::string header;
     if (!line.ascii(1, line.count - 1, header)) return fail(LookupParseStatus::Malformed, at(line) + "bad section header");
     if (header == "General") {
@@ -352,7 +339,7 @@ class DocumentParser {
 
   LookupParseResult traceHeader(const Line& line, const std::string& header) {
     uint32_t number;
-    if (!parseNumber(std::string_view(header).substr(1), number))
+    if (!wholeDecimalAtMost(std::string_view(header).substr(1), kMaxCount, LeadingZeros::Refused, number))
       return fail(LookupParseStatus::Malformed, at(line) + "bad trace section number");
     if (block_ == Block::Signature)
       return fail(LookupParseStatus::Malformed, at(line) + "trace section after the signature sections");
@@ -423,9 +410,10 @@ class DocumentParser {
     if (!line.ascii(eq + 1, line.count, value)) return fail(LookupParseStatus::Malformed, at(line) + "bad " + key);
     bool ok;
     if (key == "time") {
-      ok = parseWide(value, doc_.summary.scanSeconds);
+      ok = wholeDecimalAtMost(value, kMaxScanSeconds, LeadingZeros::Allowed, doc_.summary.scanSeconds);
     } else {
-      ok = parseNumber(value, key == "num" ? doc_.summary.num : doc_.summary.traces);
+      ok = wholeDecimalAtMost(value, kMaxCount, LeadingZeros::Refused,
+                              key == "num" ? doc_.summary.num : doc_.summary.traces);
       if (ok && key == "num") {
         seenNum_ = true;
         // Never more than the limit allows, whatever num= claims.

@@ -8,12 +8,15 @@
 #include <thread>
 #include <vector>
 
+#include "platform/decimal.h"
 #include "server/signature_store.h"
 #include "server/open_store.h"
 #include "server/operator_log.h"
 #include "server/update_server.h"
 
 using namespace vorunda::server;
+using vorunda::LeadingZeros;
+using vorunda::wholeDecimalAtMost;
 
 namespace {
 
@@ -130,16 +133,6 @@ bool parseArguments(int argc, char** argv, int first, const std::vector<std::str
   return true;
 }
 
-bool parseCount(const std::string& text, unsigned long long min, unsigned long long max, unsigned long long& value) {
-  if (text.empty() || text.size() > 18) return false;
-  value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<unsigned long long>(c - '0');
-  }
-  return value >= min && value <= max;
-}
-
 bool isStamp(const std::string& s) {
   if (s.size() != 13 || s[6] != '-') return false;
   for (size_t i = 0; i < 13; ++i)
@@ -171,7 +164,7 @@ int serve(int argc, char** argv) {
 
   ServerOptions options;
   unsigned long long value = 80;
-  if (args.has("--port") && !parseCount(args.get("--port"), 0, 65535, value))
+  if (args.has("--port") && !wholeDecimalAtMost(args.get("--port"), 65535, LeadingZeros::Allowed, value))
     return usageError("--port must be 0 to 65535", kServeHelp);
   const int port = static_cast<int>(value);
   if (args.has("--stamp")) {
@@ -193,7 +186,7 @@ int serve(int argc, char** argv) {
   };
   for (const Limit& l : limits) {
     if (!args.has(l.option)) continue;
-    if (!parseCount(args.get(l.option), l.min, l.max, value))
+    if (!wholeDecimalAtMost(args.get(l.option), l.max, LeadingZeros::Allowed, value) || value < l.min)
       return usageError(std::string(l.option) + " must be a number from " + std::to_string(l.min) + " to " +
                             std::to_string(l.max),
                         kServeHelp);

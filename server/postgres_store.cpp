@@ -3,20 +3,12 @@
 
 #include <libpq-fe.h>
 
-#include <algorithm>
-#include <chrono>
 #include <map>
 
 #include "server/demonstration_set.h"
-#include "server/postgres_connection.h"
 
 namespace vorunda::server {
 namespace {
-
-int64_t nowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 uint64_t number(pg_result* r, int row, int column) { return std::stoull(pgText(r, row, column)); }
 
@@ -45,21 +37,6 @@ bool isPostgresAddress(const std::string& db) {
   return db.rfind("postgresql://", 0) == 0 || db.rfind("postgres://", 0) == 0;
 }
 
-class PostgresStore::Borrowed {
- public:
-  Borrowed(PostgresStore& store, std::string& error) : store_(store), c_(store.acquire(error)) {}
-  ~Borrowed() {
-    if (c_) store_.release(std::move(c_));
-  }
-  PostgresConnection* operator->() { return c_.get(); }
-  PostgresConnection& operator*() { return *c_; }
-  explicit operator bool() const { return c_ != nullptr; }
-
- private:
-  PostgresStore& store_;
-  std::unique_ptr<PostgresConnection> c_;
-};
-
 PostgresStore::PostgresStore(std::string conninfo) : conninfo_(std::move(conninfo)) {}
 
 std::unique_ptr<PostgresStore> PostgresStore::open(const std::string& conninfo, std::string& error,
@@ -79,23 +56,14 @@ std::unique_ptr<PostgresStore> PostgresStore::open(const std::string& conninfo, 
   first->exec("SELECT pg_advisory_unlock(727402)", ignored);
   if (!ok) return nullptr;
   store->release(std::move(first));
-  PostgresStore* s = store.get();
-  store->writer_ = std::make_unique<StatisticsWriter>(
-      [s](const std::vector<PendingLookup>& batch, std::string& e) { return s->writeBatch(batch, e); }, timing);
+  store->startStatistics(timing);
   return store;
 }
 
-PostgresStore::~PostgresStore() { writer_.reset(); }
+PostgresStore::~PostgresStore() { stopStatistics(); }
 
 std::unique_ptr<PostgresConnection> PostgresStore::acquire(std::string& error) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!idle_.empty()) {
-      auto c = std::move(idle_.back());
-      idle_.pop_back();
-      return c;
-    }
-  }
+  if (auto c = takeIdle([](const PostgresConnection&) { return true; })) return c;
   auto c = PostgresConnection::open(conninfo_, error);
   if (!c || !c->prepare(error)) return nullptr;
   return c;
@@ -118,49 +86,25 @@ void PostgresStore::release(std::unique_ptr<PostgresConnection> connection) {
   idle_.push_back(std::move(connection));
 }
 
-void PostgresStore::forgetFilter() {
-  std::lock_guard<std::mutex> lock(filterMutex_);
-  filter_.reset();
-}
-
-std::shared_ptr<const DigestFilter> PostgresStore::currentFilter(PostgresConnection& c, std::string& error) {
-  std::shared_ptr<const DigestFilter> filter;
-  {
-    std::lock_guard<std::mutex> lock(filterMutex_);
-    filter = filter_;
+bool PostgresStore::readDigestKeys(PostgresConnection& c, std::optional<int64_t> known, int64_t& generation,
+                                   std::vector<uint64_t>& keys, std::string& error) {
+  if (!c.exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", error)) return false;
+  PgResult current = c.run("generation", {}, error);
+  if (!current || pgRows(current.get()) != 1) {
+    if (current) error = "the store has no generation row";
+    return finish(c, false, error);
   }
-  const int64_t now = nowMs();
-  if (filter && now - filter->checkedAtMs.load(std::memory_order_relaxed) < 1000) return filter;
-  // Generation and digests from one snapshot, so the filter matches its number.
-  if (!c.exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", error)) return nullptr;
-  PgResult generation = c.run("generation", {}, error);
-  if (!generation || pgRows(generation.get()) != 1) {
-    if (generation) error = "the store has no generation row";
-    finish(c, false, error);
-    return nullptr;
-  }
-  const int64_t current = static_cast<int64_t>(number(generation.get(), 0, 0));
-  if (filter && filter->generation == current) {
-    filter->checkedAtMs.store(now, std::memory_order_relaxed);
+  generation = static_cast<int64_t>(number(current.get(), 0, 0));
+  if (generation == known) {
     finish(c, true, error);
-    return filter;
+    return true;
   }
   PgResult all = c.run("allDigests", {}, error);
-  if (!all || !finish(c, true, error)) {
-    finish(c, false, error);
-    return nullptr;
-  }
-  std::vector<uint64_t> keys;
+  if (!all || !finish(c, true, error)) return finish(c, false, error);
   keys.reserve(static_cast<size_t>(pgRows(all.get())));
   for (int i = 0; i < pgRows(all.get()); ++i)
     keys.push_back(digestFilterKey(static_cast<int>(number(all.get(), i, 0)), pgText(all.get(), i, 1)));
-  auto fresh = std::make_shared<DigestFilter>();
-  fresh->generation = current;
-  fresh->checkedAtMs.store(now, std::memory_order_relaxed);
-  fresh->build(keys);
-  std::lock_guard<std::mutex> lock(filterMutex_);
-  filter_ = fresh;
-  return fresh;
+  return true;
 }
 
 bool PostgresStore::lookup(const std::vector<SignatureSection>& sections, std::vector<SectionMatch>& matches,
@@ -169,14 +113,12 @@ bool PostgresStore::lookup(const std::vector<SignatureSection>& sections, std::v
   if (!c) return false;
   const std::shared_ptr<const DigestFilter> filter = currentFilter(*c, error);
   if (!filter) return false;
-  constexpr DigestKind kKinds[] = {DigestKind::Sig1, DigestKind::Sig2, DigestKind::Sig3, DigestKind::Sig8};
   std::vector<std::pair<int, std::string_view>> candidates;
   for (const SignatureSection& section : sections)
-    for (DigestKind kind : kKinds) {
-      const std::string_view digest = section.digest(kind);
-      if (!digest.empty() && filter->contains(digestFilterKey(static_cast<int>(kind), digest)))
-        candidates.emplace_back(static_cast<int>(kind), digest);
-    }
+    forEachFilteredDigest(section, *filter, [&](DigestKind kind, std::string_view digest) {
+      candidates.emplace_back(static_cast<int>(kind), digest);
+      return true;
+    });
   if (candidates.empty()) return true;
   // One question for every digest the filter let through.
   PgResult r = c->run("probe",
@@ -187,29 +129,15 @@ bool PostgresStore::lookup(const std::vector<SignatureSection>& sections, std::v
   std::map<std::pair<int, std::string>, std::vector<std::string>> known;
   for (int i = 0; i < pgRows(r.get()); ++i)
     known[{static_cast<int>(number(r.get(), i, 0)), pgText(r.get(), i, 1)}].push_back(pgText(r.get(), i, 2));
-  for (const SignatureSection& section : sections) {
-    SectionMatch match;
-    for (DigestKind kind : kKinds) {
-      const std::string_view digest = section.digest(kind);
-      if (digest.empty()) continue;
-      const auto it = known.find({static_cast<int>(kind), std::string(digest)});
-      if (it != known.end()) match.names.insert(match.names.end(), it->second.begin(), it->second.end());
-    }
-    if (match.names.empty()) continue;
-    match.number = section.number;
-    std::sort(match.names.begin(), match.names.end());
-    match.names.erase(std::unique(match.names.begin(), match.names.end()), match.names.end());
-    matches.push_back(std::move(match));
-  }
-  return true;
+  return matchSections(
+      sections, *filter,
+      [&](DigestKind kind, std::string_view digest, std::vector<std::string>& names) {
+        const auto it = known.find({static_cast<int>(kind), std::string(digest)});
+        if (it != known.end()) names.insert(names.end(), it->second.begin(), it->second.end());
+        return true;
+      },
+      matches);
 }
-
-bool PostgresStore::recordLookup(const LookupSummary& summary, uint32_t matchCount, std::string&) {
-  writer_->add(summary, matchCount);
-  return true;
-}
-
-size_t PostgresStore::pendingStatistics() const { return writer_ ? writer_->pending() : 0; }
 
 bool PostgresStore::writeBatch(const std::vector<PendingLookup>& batch, std::string& error) {
   Borrowed c(*this, error);
@@ -306,8 +234,7 @@ bool PostgresStore::findMalware(const std::string& name, MalwareInfo& info, std:
   return listSignatures(name, [&](const SignatureRow& r) { info.signatures.push_back(r); }, error);
 }
 
-bool PostgresStore::statistics(StoreStatistics& stats, std::string& error) {
-  if (!writer_->flush(error)) return false;
+bool PostgresStore::readStatistics(StoreStatistics& stats, std::string& error) {
   Borrowed c(*this, error);
   if (!c) return false;
   stats = StoreStatistics{};

@@ -12,22 +12,18 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "server/digest_filter.h"
-#include "server/signature_store.h"
-#include "server/statistics_writer.h"
+#include "server/database_store.h"
+#include "server/postgres_connection.h"
 
 namespace vorunda::server {
-
-struct PostgresConnection;
 
 // True for the texts `serve --db` takes as a PostgreSQL address.
 bool isPostgresAddress(const std::string& db);
 
-class PostgresStore : public SignatureStore {
+class PostgresStore final : public DatabaseStore<PostgresConnection> {
  public:
   // Connects to `conninfo` (a postgresql:// address or key=value pairs), creating the
   // schema and seeding the demonstration set when the database has none. nullptr with
@@ -38,7 +34,6 @@ class PostgresStore : public SignatureStore {
 
   bool lookup(const std::vector<SignatureSection>& sections, std::vector<SectionMatch>& matches,
               std::string& error) override;
-  bool recordLookup(const LookupSummary& summary, uint32_t matchCount, std::string& error) override;
   bool addSignatures(const std::string& name, const std::string& description,
                      const std::vector<SignatureRow>& signatures, std::string& error) override;
   bool removeSignatures(const std::string& name, DigestKind kind, const std::string& digest,
@@ -46,25 +41,18 @@ class PostgresStore : public SignatureStore {
   bool listSignatures(const std::string& name, const std::function<void(const SignatureRow&)>& row,
                       std::string& error) override;
   bool findMalware(const std::string& name, MalwareInfo& info, std::string& error) override;
-  bool statistics(StoreStatistics& stats, std::string& error) override;
-  size_t pendingStatistics() const override;
-
-  class Borrowed;
 
  private:
   explicit PostgresStore(std::string conninfo);
-  std::unique_ptr<PostgresConnection> acquire(std::string& error);
-  void release(std::unique_ptr<PostgresConnection> connection);
-  std::shared_ptr<const DigestFilter> currentFilter(PostgresConnection& c, std::string& error);
-  void forgetFilter();
-  bool writeBatch(const std::vector<PendingLookup>& batch, std::string& error);
+  std::unique_ptr<PostgresConnection> acquire(std::string& error) override;
+  // A connection that failed, lost its session or was left inside a transaction is closed.
+  void release(std::unique_ptr<PostgresConnection> connection) override;
+  bool readDigestKeys(PostgresConnection& c, std::optional<int64_t> known, int64_t& generation,
+                      std::vector<uint64_t>& keys, std::string& error) override;
+  bool writeBatch(const std::vector<PendingLookup>& batch, std::string& error) override;
+  bool readStatistics(StoreStatistics& stats, std::string& error) override;
 
   std::string conninfo_;
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<PostgresConnection>> idle_;
-  std::mutex filterMutex_;
-  std::shared_ptr<const DigestFilter> filter_;
-  std::unique_ptr<StatisticsWriter> writer_;
 };
 
 }  // namespace vorunda::server

@@ -3,18 +3,10 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <chrono>
-
 #include "server/demonstration_set.h"
 
 namespace vorunda::server {
 namespace {
-
-int64_t nowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 void bindText(sqlite3_stmt* stmt, int index, const std::string& text) {
   sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
@@ -42,21 +34,6 @@ bool finish(SqliteConnection& c, bool ok, std::string& error) {
 
 }  // namespace
 
-class SqliteStore::Borrowed {
- public:
-  Borrowed(SqliteStore& store, std::string& error) : store_(store), c_(store.acquire(error)) {}
-  ~Borrowed() {
-    if (c_) store_.release(std::move(c_));
-  }
-  SqliteConnection* operator->() { return c_.get(); }
-  SqliteConnection& operator*() { return *c_; }
-  explicit operator bool() const { return c_ != nullptr; }
-
- private:
-  SqliteStore& store_;
-  std::unique_ptr<SqliteConnection> c_;
-};
-
 std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::string& error,
                                                StatisticsWriter::Timing timing) {
   std::unique_ptr<SqliteStore> store(new SqliteStore(path));
@@ -78,17 +55,15 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::str
       return nullptr;
     }
   }
-  SqliteStore* s = store.get();
-  store->writer_ = std::make_unique<StatisticsWriter>(
-      [s](const std::vector<PendingLookup>& batch, std::string& e) { return s->writeBatch(batch, e); }, timing);
+  store->startStatistics(timing);
   return store;
 }
 
-SqliteStore::~SqliteStore() { writer_.reset(); }
+SqliteStore::~SqliteStore() { stopStatistics(); }
 
 bool SqliteStore::currentFile(FileIdentity& identity) {
   // A quarter of a second between looks keeps the stat call off most lookups.
-  const int64_t now = nowMs();
+  const int64_t now = steadyMilliseconds();
   if (now - fileCheckedAtMs_.load(std::memory_order_relaxed) < 250) {
     std::lock_guard<std::mutex> lock(mutex_);
     identity = file_;
@@ -101,8 +76,7 @@ bool SqliteStore::currentFile(FileIdentity& identity) {
     // Another file at the path: what the pool holds belongs to the old one.
     file_ = identity;
     idle_.clear();
-    std::lock_guard<std::mutex> f(filterMutex_);
-    filter_.reset();
+    forgetFilter();
   }
   return true;
 }
@@ -113,14 +87,7 @@ std::unique_ptr<SqliteConnection> SqliteStore::acquire(std::string& error) {
     error = "cannot open " + path_ + ": no such file";
     return nullptr;
   }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    while (!idle_.empty()) {
-      auto c = std::move(idle_.back());
-      idle_.pop_back();
-      if (c->file == file) return c;
-    }
-  }
+  if (auto c = takeIdle([&](const SqliteConnection& idle) { return idle.file == file; })) return c;
   return SqliteConnection::open(path_, false, error);
 }
 
@@ -135,41 +102,21 @@ void SqliteStore::release(std::unique_ptr<SqliteConnection> connection) {
   if (connection->file == file_) idle_.push_back(std::move(connection));
 }
 
-void SqliteStore::forgetFilter() {
-  std::lock_guard<std::mutex> lock(filterMutex_);
-  filter_.reset();
-}
-
-std::shared_ptr<const DigestFilter> SqliteStore::currentFilter(SqliteConnection& c, std::string& error) {
-  std::shared_ptr<const DigestFilter> filter;
-  {
-    std::lock_guard<std::mutex> lock(filterMutex_);
-    filter = filter_;
-  }
-  const int64_t now = nowMs();
-  if (filter && now - filter->checkedAtMs.load(std::memory_order_relaxed) < 1000) return filter;
-
-  // Generation and digests are read in one transaction, so the filter matches its number.
-  if (!c.step(c.begin, error)) return nullptr;
-  int64_t generation = -1;
+bool SqliteStore::readDigestKeys(SqliteConnection& c, std::optional<int64_t> known, int64_t& generation,
+                                 std::vector<uint64_t>& keys, std::string& error) {
+  if (!c.step(c.begin, error)) return false;
   {
     StatementReset reset{c.generation};
     if (sqlite3_step(c.generation) != SQLITE_ROW) {
       error = c.fail("cannot read the store's generation");
-      finish(c, false, error);
-      return nullptr;
+      return finish(c, false, error);
     }
     generation = sqlite3_column_int64(c.generation, 0);
   }
-  if (filter && filter->generation == generation) {
-    filter->checkedAtMs.store(now, std::memory_order_relaxed);
+  if (generation == known) {
     finish(c, true, error);
-    return filter;
+    return true;
   }
-  auto fresh = std::make_shared<DigestFilter>();
-  fresh->generation = generation;
-  fresh->checkedAtMs.store(now, std::memory_order_relaxed);
-  std::vector<uint64_t> keys;
   int rc;
   {
     StatementReset reset{c.allDigests};
@@ -181,14 +128,11 @@ std::shared_ptr<const DigestFilter> SqliteStore::currentFilter(SqliteConnection&
   }
   if (rc != SQLITE_DONE) {
     error = c.fail("cannot read the signatures");
-    finish(c, false, error);
-    return nullptr;
+    return finish(c, false, error);
   }
+  // Every key is read: a commit that fails after that leaves them valid.
   finish(c, true, error);
-  fresh->build(keys);
-  std::lock_guard<std::mutex> lock(filterMutex_);
-  filter_ = fresh;
-  return fresh;
+  return true;
 }
 
 bool SqliteStore::lookup(const std::vector<SignatureSection>& sections, std::vector<SectionMatch>& matches,
@@ -197,39 +141,21 @@ bool SqliteStore::lookup(const std::vector<SignatureSection>& sections, std::vec
   if (!c) return false;
   const std::shared_ptr<const DigestFilter> filter = currentFilter(*c, error);
   if (!filter) return false;
-  constexpr DigestKind kKinds[] = {DigestKind::Sig1, DigestKind::Sig2, DigestKind::Sig3, DigestKind::Sig8};
-  for (const SignatureSection& section : sections) {
-    SectionMatch match;
-    for (DigestKind kind : kKinds) {
-      const std::string_view digest = section.digest(kind);
-      if (digest.empty() || !filter->contains(digestFilterKey(static_cast<int>(kind), digest))) continue;
-      // One index probe for a digest that the filter lets through.
-      StatementReset reset{c->probe};
-      sqlite3_bind_int(c->probe, 1, static_cast<int>(kind));
-      sqlite3_bind_text(c->probe, 2, digest.data(), static_cast<int>(digest.size()), SQLITE_STATIC);
-      int rc;
-      while ((rc = sqlite3_step(c->probe)) == SQLITE_ROW) match.names.push_back(columnText(c->probe, 0));
-      if (rc != SQLITE_DONE) {
+  // One index probe for each digest that the filter lets through.
+  return matchSections(
+      sections, *filter,
+      [&](DigestKind kind, std::string_view digest, std::vector<std::string>& names) {
+        StatementReset reset{c->probe};
+        sqlite3_bind_int(c->probe, 1, static_cast<int>(kind));
+        sqlite3_bind_text(c->probe, 2, digest.data(), static_cast<int>(digest.size()), SQLITE_STATIC);
+        int rc;
+        while ((rc = sqlite3_step(c->probe)) == SQLITE_ROW) names.push_back(columnText(c->probe, 0));
+        if (rc == SQLITE_DONE) return true;
         error = c->fail("lookup failed");
         return false;
-      }
-    }
-    if (!match.names.empty()) {
-      match.number = section.number;
-      std::sort(match.names.begin(), match.names.end());
-      match.names.erase(std::unique(match.names.begin(), match.names.end()), match.names.end());
-      matches.push_back(std::move(match));
-    }
-  }
-  return true;
+      },
+      matches);
 }
-
-bool SqliteStore::recordLookup(const LookupSummary& summary, uint32_t matchCount, std::string&) {
-  writer_->add(summary, matchCount);
-  return true;
-}
-
-size_t SqliteStore::pendingStatistics() const { return writer_ ? writer_->pending() : 0; }
 
 bool SqliteStore::writeBatch(const std::vector<PendingLookup>& batch, std::string& error) {
   Borrowed c(*this, error);
@@ -346,8 +272,7 @@ bool SqliteStore::findMalware(const std::string& name, MalwareInfo& info, std::s
   return listSignatures(name, [&](const SignatureRow& r) { info.signatures.push_back(r); }, error);
 }
 
-bool SqliteStore::statistics(StoreStatistics& stats, std::string& error) {
-  if (!writer_->flush(error)) return false;
+bool SqliteStore::readStatistics(StoreStatistics& stats, std::string& error) {
   Borrowed c(*this, error);
   if (!c) return false;
   stats = StoreStatistics{};

@@ -14,18 +14,15 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "server/digest_filter.h"
-#include "server/signature_store.h"
+#include "server/database_store.h"
 #include "server/sqlite_connection.h"
-#include "server/statistics_writer.h"
 
 namespace vorunda::server {
 
-class SqliteStore : public SignatureStore {
+class SqliteStore final : public DatabaseStore<SqliteConnection> {
  public:
   // Opens the database at `path`, creating and seeding it when it does not exist yet.
   // Returns nullptr with `error` set (the file and SQLite's message) on failure.
@@ -35,8 +32,6 @@ class SqliteStore : public SignatureStore {
 
   bool lookup(const std::vector<SignatureSection>& sections, std::vector<SectionMatch>& matches,
               std::string& error) override;
-  // Queues the summary; the background writer stores it within the batch window.
-  bool recordLookup(const LookupSummary& summary, uint32_t matchCount, std::string& error) override;
   bool addSignatures(const std::string& name, const std::string& description,
                      const std::vector<SignatureRow>& signatures, std::string& error) override;
   bool removeSignatures(const std::string& name, DigestKind kind, const std::string& digest,
@@ -44,38 +39,27 @@ class SqliteStore : public SignatureStore {
   bool listSignatures(const std::string& name, const std::function<void(const SignatureRow&)>& row,
                       std::string& error) override;
   bool findMalware(const std::string& name, MalwareInfo& info, std::string& error) override;
-  // Writes the queued summaries first, so the figures include every recorded lookup.
-  bool statistics(StoreStatistics& stats, std::string& error) override;
-  size_t pendingStatistics() const override;
 
   // SQLite's query plan of the digest probe, one line per step, for the tests that
   // guard its index use.
   std::string lookupPlan();
 
-  // A connection borrowed for one call; back to the pool at the end of its scope
-  // unless it broke.
-  class Borrowed;
-
  private:
   explicit SqliteStore(std::string path) : path_(std::move(path)) {}
-  std::unique_ptr<SqliteConnection> acquire(std::string& error);
-  void release(std::unique_ptr<SqliteConnection> connection);
-  void forgetFilter();
+  // Hands out only connections to the file now at the path, and takes back only those
+  // that did not break.
+  std::unique_ptr<SqliteConnection> acquire(std::string& error) override;
+  void release(std::unique_ptr<SqliteConnection> connection) override;
   bool currentFile(FileIdentity& identity);
 
-  std::shared_ptr<const DigestFilter> currentFilter(SqliteConnection& c, std::string& error);
-  bool writeBatch(const std::vector<PendingLookup>& batch, std::string& error);
+  bool readDigestKeys(SqliteConnection& c, std::optional<int64_t> known, int64_t& generation,
+                      std::vector<uint64_t>& keys, std::string& error) override;
+  bool writeBatch(const std::vector<PendingLookup>& batch, std::string& error) override;
+  bool readStatistics(StoreStatistics& stats, std::string& error) override;
 
   std::string path_;
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<SqliteConnection>> idle_;
-  FileIdentity file_;                      // of the file the pool's connections are on
+  FileIdentity file_;  // of the file the pool's connections are on, guarded by mutex_
   std::atomic<int64_t> fileCheckedAtMs_{0};
-
-  std::mutex filterMutex_;
-  std::shared_ptr<const DigestFilter> filter_;
-
-  std::unique_ptr<StatisticsWriter> writer_;
 };
 
 }  // namespace vorunda::server

@@ -60,7 +60,10 @@ TEST_P(Store, LooksUpEachKindAndGathersNamesPerSection) {
   ASSERT_TRUE(store.get()) << store.error();
   std::string error;
   const std::string a1 = fakeDigest(1, 32), b3 = fakeDigest(3, 32), c2 = fakeDigest(2, 32), d8 = fakeDigest(8, 40);
-  ASSERT_TRUE(store->addSignatures("Alpha", "", {{"Alpha", DigestKind::Sig1, a1}}, error)) << error;
+  const std::string a8 = fakeDigest(11, 40);
+  ASSERT_TRUE(store->addSignatures("Alpha", "", {{"Alpha", DigestKind::Sig1, a1}, {"Alpha", DigestKind::Sig8, a8}},
+                                   error))
+      << error;
   ASSERT_TRUE(store->addSignatures("Beta", "", {{"Beta", DigestKind::Sig3, b3}}, error)) << error;
   ASSERT_TRUE(store->addSignatures("Gamma", "", {{"Gamma", DigestKind::Sig2, c2}}, error)) << error;
   ASSERT_TRUE(store->addSignatures("Delta", "", {{"Delta", DigestKind::Sig8, d8}}, error)) << error;
@@ -75,13 +78,14 @@ TEST_P(Store, LooksUpEachKindAndGathersNamesPerSection) {
       {none, c2, none, d8},       // sig2 under two names, and sig8
       {none, none, none, d8},     // sig8
       {none, a1, none, noneSha},  // a1 is known as sig1 only
+      {a1, none, none, a8},       // Alpha by two kinds: named once
   };
-  std::vector<SignatureSection> sections(6);
-  for (uint32_t n = 0; n < 6; ++n)
+  std::vector<SignatureSection> sections(std::size(rows));
+  for (uint32_t n = 0; n < sections.size(); ++n)
     ASSERT_TRUE(makeSignatureSection(n + 1, rows[n][0], rows[n][1], rows[n][2], rows[n][3], sections[n])) << n;
   std::vector<SectionMatch> matches;
   ASSERT_TRUE(store->lookup(sections, matches, error)) << error;
-  ASSERT_EQ(matches.size(), 4u);
+  ASSERT_EQ(matches.size(), 5u);
   EXPECT_EQ(matches[0].number, 1u);
   EXPECT_EQ(matches[0].names, std::vector<std::string>{"Alpha"});
   EXPECT_EQ(matches[1].number, 3u);
@@ -90,6 +94,8 @@ TEST_P(Store, LooksUpEachKindAndGathersNamesPerSection) {
   EXPECT_EQ(matches[2].names, (std::vector<std::string>{"Delta", "Epsilon", "Gamma"}));
   EXPECT_EQ(matches[3].number, 5u);
   EXPECT_EQ(matches[3].names, std::vector<std::string>{"Delta"});
+  EXPECT_EQ(matches[4].number, 7u);
+  EXPECT_EQ(matches[4].names, std::vector<std::string>{"Alpha"});
 }
 
 TEST_P(Store, LookupsSeeSignaturesThatAnotherProcessAdds) {

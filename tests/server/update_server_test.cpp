@@ -203,7 +203,9 @@ TEST(UpdateServer, MalformedRequestsGetA4xxAndNothingIsStored) {
     ASSERT_TRUE(client.receive(reply)) << c.name;
     EXPECT_EQ(reply.status, c.status) << c.name << ": " << reply.body;
     EXPECT_NE(reply.body.find(c.reason), std::string::npos) << c.name << ": " << reply.body;
-    if (c.status == 405) EXPECT_NE(reply.head.find("\r\nAllow: "), std::string::npos) << c.name;
+    if (c.status == 405) {
+      EXPECT_NE(reply.head.find("\r\nAllow: "), std::string::npos) << c.name;
+    }
   }
   EXPECT_EQ(lookupsRecorded(server.store()), 0u);
 
@@ -424,9 +426,10 @@ TEST(UpdateServer, RedirectAnswersWithAndWithoutTheTrailingSlash) {
     Reply reply;
     ASSERT_TRUE(client.receive(reply)) << c.target;
     EXPECT_EQ(reply.status, c.status) << c.target;
-    if (c.location)
+    if (c.location) {
       EXPECT_NE(reply.head.find("\r\nLocation: " + std::string(c.location) + "\r\n"), std::string::npos)
           << c.target << reply.head;
+    }
   }
 }
 

@@ -5,11 +5,13 @@
 //   vorunda-harmless.exe [SECONDS]   stays for SECONDS (default 600, at most one day)
 #include <windows.h>
 
-#include <cstdlib>
+#include "platform/decimal.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
-  unsigned long seconds = std::strtoul(commandLine, nullptr, 10);
-  if (seconds == 0 || seconds > 86400) seconds = 600;
-  Sleep(static_cast<DWORD>(seconds * 1000));
+  constexpr unsigned kOneDay = 86400;
+  unsigned seconds = 0;
+  if (!vorunda::wholeDecimalAtMost(commandLine, kOneDay, vorunda::LeadingZeros::Allowed, seconds) || seconds == 0)
+    seconds = 600;
+  Sleep(seconds * 1000);
   return 0;
 }
