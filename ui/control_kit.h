@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <string>
 #include <utility>
 
@@ -150,6 +151,22 @@ LRESULT CALLBACK controlWindowProc(HWND window, UINT message, WPARAM wParam, LPA
       break;
   }
   return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The control of one of the exit page's four choices, one window class per choice: for
+// `number` 1 to 4 the class `classNames[number - 1]` with the window procedure of
+// `Family<number>::behaviour`, created visible with the arrow cursor at
+// `places[number - 1]`. Null for any other number.
+template <template <int> class Family>
+HWND createChoiceControl(int number, const std::array<const wchar_t*, 4>& classNames,
+                         const std::array<SkinRect, 4>& places) {
+  static constexpr WNDPROC procedures[] = {
+      controlWindowProc<Family<1>::behaviour>, controlWindowProc<Family<2>::behaviour>,
+      controlWindowProc<Family<3>::behaviour>, controlWindowProc<Family<4>::behaviour>};
+  if (number < 1 || number > 4) return nullptr;
+  const size_t index = size_t(number - 1);
+  return createControl(classNames[index], procedures[index], ControlCursor::Arrow, places[index],
+                       u"", true);
 }
 
 }  // namespace vorunda

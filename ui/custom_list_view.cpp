@@ -19,6 +19,18 @@ HWND customListViewWindow() { return listViewShared().frame; }
 HWND customListViewClientWindow() { return listViewShared().client; }
 const ListViewState& listViewState() { return listViewShared().state; }
 
+bool registerListClass(const wchar_t* className, WNDPROC procedure, UINT extraStyle,
+                       const wchar_t* cursor) {
+  WNDCLASSEXW windowClass = {};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW | extraStyle;
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.hCursor = LoadCursorW(nullptr, cursor);
+  windowClass.lpszClassName = className;
+  return RegisterClassExW(&windowClass) != 0;
+}
+
 void fillGradient(HDC dc, const RECT& rect, COLORREF from, COLORREF to, ULONG mode) {
   // Each 8-bit channel goes into the high byte of the vertex's 16-bit channel.
   TRIVERTEX vertex[2] = {
@@ -180,18 +192,10 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 HWND createCustomListView(HWND mainWindow, const ListViewSkin& skin) {
   ListViewShared& list = listViewShared();
   list.skin = skin;
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW wc = {};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = windowProc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = kClassName;
-  RegisterClassExW(&wc);  // a second registration fails harmlessly
+  registerListClass(kClassName, windowProc, 0, IDC_ARROW);
   list.frame = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, skin.place.x,
                                skin.place.y, skin.place.width, skin.place.height, mainWindow, nullptr,
-                               instance, nullptr);
+                               GetModuleHandleW(nullptr), nullptr);
   if (!list.edgePen) list.edgePen = CreatePen(PS_SOLID, 1, skin.edgeColor);
   if (!list.backgroundPen) list.backgroundPen = CreatePen(PS_SOLID, 1, skin.backgroundColor);
   return list.frame;

@@ -35,10 +35,22 @@ struct ListViewShared {
 
 ListViewShared& listViewShared();
 
+// Registers a window class of the list: own device context, redrawn on resizing, with
+// `extraStyle` besides, the system cursor `cursor` and no background brush. Returns whether
+// it was registered; a second registration fails harmlessly.
+bool registerListClass(const wchar_t* className, WNDPROC procedure, UINT extraStyle,
+                       const wchar_t* cursor);
+
 // The detection named by a control's window text (its identifier text), or null.
 Detection* detectionOfControl(HWND control);
 
-// The two child classes, registered once; the client's paint creates them.
+// A detection's control in the client: the class `className` (registerListClass), the
+// window named by the detection's identifier text, visible and without a size until the
+// client's paint places it. Returns the window, or null.
+HWND createDetectionControl(HWND client, const Detection& detection, const wchar_t* className,
+                            WNDPROC procedure, UINT extraStyle, const wchar_t* cursor);
+
+// The two child classes; the client's paint creates them.
 HWND createMalwareLinkStatic(HWND client, const Detection& detection);
 HWND createPlusMinusButton(HWND client, const Detection& detection);
 

@@ -14,107 +14,35 @@
 #    in the report, and never "No malware found.".
 set -u
 root=$1
-native=$2
-scan=$3
-harmless=$4
-state=$5
-harness="$root/tests/wine/harness.sh"
+. "$root/tests/e2e/e2e_lib.sh"
+e2e_arguments e2e "$@"
 . "$(dirname "$state")/tools.sh" || exit 1  # the build's tools, found by CMake
+pl_python=$VORUNDA_PYTHON
 python=$VORUNDA_PYTHON
-here="$root/tests/e2e"
-work=$(mktemp -d /tmp/vorunda-e2e.XXXXXX)
-status=0
-pids=()
-
-wine_run() { "$harness" "$state" run "$@"; }
-fail() { echo "FAIL: $*"; status=1; }
-
-# The first key of `path` under HKCU that does not exist yet: deleting it after the test
-# removes exactly what the test added. Empty when the whole path exists.
-first_missing_key() {
-  local path=$1 prefix="" part
-  local IFS='\\'
-  for part in $path; do
-    prefix=${prefix:+$prefix\\}$part
-    if ! wine_run reg query "HKCU\\$prefix" >/dev/null 2>&1; then
-      echo "$prefix"
-      return
-    fi
-  done
-}
-
-unplant() {
-  [ -n "${value_missing:-}" ] && wine_run reg delete "HKCU\\$value_missing" /f >/dev/null 2>&1
-  [ -n "${value_planted:-}" ] && [ -z "${value_missing:-}" ] &&
-    wine_run reg delete "HKCU\\$value_key" /v "$value_value" /f >/dev/null 2>&1
-  [ -n "${key_missing:-}" ] && wine_run reg delete "HKCU\\$key_missing" /f >/dev/null 2>&1
-  [ -n "${planted_dir_top:-}" ] && rm -rf "$planted_dir_top"
-  value_missing="" value_planted="" key_missing="" planted_dir_top=""
-}
-
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  unplant
-  "$harness" "$state" stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap e2e_finish EXIT
 
 for tool in "$native/server/vorunda-server" "$native/tools/sig/vorunda-sig"; do
-  [ -x "$tool" ] || { echo "e2e: $tool is missing; build the native tree first"; exit 1; }
+  [ -x "$tool" ] || abort "$tool is missing; build the native tree first"
 done
 "$harness" "$state" start || exit 1
 
 # Three traces of the shipped list: a file under the temp folder, a registry value and a
 # registry key, both under HKEY_CURRENT_USER.
-"$python" "$root/tools/traces/generate_trace_list.py" "$work/records.txt"
-tr -d '\r' <"$work/records.txt" >"$work/records.lf"
-file_record=$(grep -m1 -E '^6\|[^|]+\|temp\+\\[^|]+$' "$work/records.lf")
-value_record=$(grep -m1 -E '^7\|[^|]+\|HKEY_CURRENT_USER\|\\[^|]+\|[A-Za-z0-9][^|]*[^ |]$' "$work/records.lf")
-key_record=$(grep -m1 -E '^7\|[^|]+\|HKEY_CURRENT_USER\|\\[^|]+[^\\|]\|$' "$work/records.lf")
-[ -n "$file_record" ] && [ -n "$value_record" ] && [ -n "$key_record" ] ||
-  { echo "e2e: the shipped list lacks a plantable trace"; exit 1; }
-IFS='|' read -r _ file_name file_location <<<"$file_record"
-IFS='|' read -r _ value_name _ value_key value_value <<<"$value_record"
-IFS='|' read -r _ key_name _ key_key _ <<<"$key_record"
-value_key=${value_key#\\}
-key_key=${key_key#\\}
-
-# Plant them.
-temp_win=$(wine_run cmd /c 'echo %TEMP%' | tr -d '\r\n')
-file_win="$temp_win${file_location#temp+}"
-planted_file=$(wine_run winepath -u "$file_win" | tr -d '\r\n')
-rest=${file_location#temp+\\}
-planted_dir_top="$(wine_run winepath -u "$temp_win" | tr -d '\r\n')/${rest%%\\*}"
-[ "${rest%%\\*}" = "$rest" ] && planted_dir_top=$planted_file
-mkdir -p "$(dirname "$planted_file")" && echo "planted by the end-to-end test" >"$planted_file"
-value_missing=$(first_missing_key "$value_key")
-key_missing=$(first_missing_key "$key_key")
-value_planted=1
-wine_run reg add "HKCU\\$value_key" /v "$value_value" /d planted /f >/dev/null 2>&1 ||
-  fail "could not plant the registry value"
-wine_run reg add "HKCU\\$key_key" /f >/dev/null 2>&1 || fail "could not plant the registry key"
+pl_plant_traces || abort "could not plant the traces"
 
 # The server (with the harmless program's signatures) behind a recording relay.
-read -r server_port server_pid < <(VORUNDA_BUILD="$native" bash "$root/scripts/serve.sh" \
-  --background --db "$work/signatures.db" --harmless "$harmless")
-[ -n "${server_pid:-}" ] || { echo "e2e: the update server did not start"; exit 1; }
-pids+=("$server_pid")
+pl_start_server || abort "the update server did not start"
 "$python" "$here/record_proxy.py" "$work/proxy.port" "$server_port" "$work/received.bin" &
-pids+=($!)
+pl_pids+=($!)
 for _ in $(seq 1 50); do [ -s "$work/proxy.port" ] && break; sleep 0.1; done
 proxy_port=$(cat "$work/proxy.port")
 
-"$harness" "$state" run "$harmless" 120 &  # the harness execs Wine: $! is the program
-harmless_pid=$!
-pids+=("$harmless_pid")
-"$harness" "$state" wait-running "$harmless_pid" vorunda-harmless.exe ||
-  fail "the harmless program did not start"
-sleep 2
+pl_start_harmless 120 || fail "the harmless program did not start"
+sleep 1
 
 # 1. Everything planted.
 mkdir -p "$work/scan1"
-(cd "$work/scan1" && wine_run "$scan" -d "-u=127.0.0.1:$proxy_port" --retries 1 --json report.json \
+(cd "$work/scan1" && wine_run "$exe" -d "-u=127.0.0.1:$proxy_port" --retries 1 --json report.json \
   >stdout.txt 2>stderr.txt)
 code=$?
 [ $code -eq 1 ] || { fail "planted scan exited $code, expected 1"; cat "$work/scan1/stdout.txt"; }
@@ -143,12 +71,11 @@ PY
 [ -f "$work/scan1/unscannable files.txt" ] || fail "the -d switch wrote no \"unscannable files.txt\""
 
 # 2. Nothing planted, nothing running: a clean scan.
-kill "$harmless_pid" 2>/dev/null
-wine_run taskkill /f /im vorunda-harmless.exe >/dev/null 2>&1
-unplant
+pl_stop_harmless
+pl_unplant
 sleep 1
 mkdir -p "$work/scan2"
-(cd "$work/scan2" && wine_run "$scan" "-u=127.0.0.1:$server_port" --retries 1 --json report.json \
+(cd "$work/scan2" && wine_run "$exe" "-u=127.0.0.1:$server_port" --retries 1 --json report.json \
   >stdout.txt 2>stderr.txt)
 code=$?
 [ $code -eq 0 ] || { fail "clean scan exited $code, expected 0"; cat "$work/scan2/stdout.txt"; }
@@ -156,9 +83,8 @@ code=$?
 [ -e "$work/scan2/request.txt" ] && fail "request.txt written without -d"
 
 # 3. No server listening.
-kill "$server_pid" 2>/dev/null
-wait "$server_pid" 2>/dev/null
-(cd "$work/scan2" && wine_run "$scan" "-u=127.0.0.1:$server_port" --retries 1 >/dev/null 2>&1)
+pl_stop_server
+(cd "$work/scan2" && wine_run "$exe" "-u=127.0.0.1:$server_port" --retries 1 >/dev/null 2>&1)
 code=$?
 [ $code -eq 2 ] || fail "scan without a server exited $code, expected 2"
 
@@ -180,10 +106,10 @@ server = http.server.HTTPServer(("127.0.0.1", 0), Busy)
 open(sys.argv[1], "w").write(str(server.server_address[1]))
 server.serve_forever()
 PY
-pids+=($!)
+pl_pids+=($!)
 for _ in $(seq 1 50); do [ -s "$work/busy.port" ] && break; sleep 0.1; done
 mkdir -p "$work/scan4"
-(cd "$work/scan4" && wine_run "$scan" "-u=127.0.0.1:$(cat "$work/busy.port")" --retries 0 \
+(cd "$work/scan4" && wine_run "$exe" "-u=127.0.0.1:$(cat "$work/busy.port")" --retries 0 \
   --json report.json >stdout.txt 2>stderr.txt)
 code=$?
 [ $code -eq 4 ] || fail "scan against a 503 server exited $code, expected 4"

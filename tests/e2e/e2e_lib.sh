@@ -3,23 +3,40 @@
 # opens through ShellExecuteW, and driving its windows on an X display as a user does
 # (xdotool clicks and keys at the places CONFIG gives, screenshots).
 #
-# The caller sets before sourcing:
-#   root     the source tree
+# The caller sets root (the source tree) before sourcing. An end-to-end script then calls
+# e2e_arguments with its name and its own arguments; the run command sets instead
 #   native   the native build folder (vorunda-server, vorunda-sig)
 #   harmless the harmless test program (vorunda-harmless.exe)
 #   state    the harness state folder of its own Wine prefix (tests/wine/harness.sh)
 #   work     a scratch folder of its own
-# and calls pl_cleanup from its EXIT trap before it stops the prefix.
+#   status   0
+# and calls pl_cleanup from its EXIT trap before it stops the prefix (e2e_finish does both).
 
 harness="$root/tests/wine/harness.sh"
-pixels="$root/tests/e2e/screen_pixels.py"
+here="$root/tests/e2e"
+pixels="$here/screen_pixels.py"
 data="$root/data"
 pl_python=/usr/bin/python3
 pl_pids=()
 server_pid=""
+e2e_name=e2e
+
+# e2e_arguments NAME ROOT NATIVE_BUILD EXE HARMLESS_EXE STATE: the arguments every end-to-end
+# script takes (EXE into exe), a scratch folder /tmp/vorunda-NAME.XXXXXX and status 0.
+e2e_arguments() {
+  e2e_name=$1
+  native=$3
+  exe=$4
+  harmless=$5
+  state=$(realpath -m "$6")
+  work=$(mktemp -d "/tmp/vorunda-$e2e_name.XXXXXX")
+  status=0
+}
 
 wine_run() { "$harness" "$state" run "$@"; }
 fail() { echo "FAIL: $*"; status=1; }
+# abort WHY: the script cannot go on; its EXIT trap cleans up.
+abort() { echo "$e2e_name: $*"; exit 1; }
 
 # --- traces ---------------------------------------------------------------------------
 
@@ -37,15 +54,14 @@ pl_first_missing_key() {
   done
 }
 
-# Plants three traces of the shipped list in the prefix: a file under the temp folder, a
-# registry value and a registry key under HKEY_CURRENT_USER. Sets file_name, file_win,
-# value_name, value_key, value_value, key_name and key_key for the checks, and pl_records
-# to the three record lines. Returns 1 when
-# the list has no plantable trace or a registry write fails.
-pl_plant_traces() {
+# Reads three traces of the shipped list into $work/records.lf: a file under the temp
+# folder, a registry value and a registry key under HKEY_CURRENT_USER. Sets file_name,
+# file_location, value_name, value_key, value_value, key_name and key_key for the checks,
+# and pl_records to the three record lines. Returns 1 when the list has no plantable trace.
+pl_read_traces() {
   "$pl_python" "$root/tools/traces/generate_trace_list.py" "$work/records.txt" || return 1
   tr -d '\r' <"$work/records.txt" >"$work/records.lf"
-  local file_record value_record key_record file_location temp_win rest planted_file
+  local file_record value_record key_record
   file_record=$(grep -m1 -E '^6\|[^|]+\|temp\+\\[^|]+$' "$work/records.lf")
   value_record=$(grep -m1 -E '^7\|[^|]+\|HKEY_CURRENT_USER\|\\[^|]+\|[A-Za-z0-9][^|]*[^ |]$' "$work/records.lf")
   key_record=$(grep -m1 -E '^7\|[^|]+\|HKEY_CURRENT_USER\|\\[^|]+[^\\|]\|$' "$work/records.lf")
@@ -57,7 +73,19 @@ pl_plant_traces() {
   IFS='|' read -r _ key_name _ key_key _ <<<"$key_record"
   value_key=${value_key#\\}
   key_key=${key_key#\\}
+}
 
+# Plants the registry key trace that pl_read_traces read. Returns 1 when the write fails.
+pl_plant_key() {
+  pl_key_missing=$(pl_first_missing_key "$key_key")
+  wine_run reg add "HKCU\\$key_key" /f >/dev/null 2>&1
+}
+
+# Plants all three traces that pl_read_traces reads; sets file_win besides. Returns 1 when
+# the list has no plantable trace or a registry write fails.
+pl_plant_traces() {
+  pl_read_traces || return 1
+  local temp_win rest planted_file
   temp_win=$(wine_run cmd /c 'echo %TEMP%' | tr -d '\r\n')
   file_win="$temp_win${file_location#temp+}"
   planted_file=$(wine_run winepath -u "$file_win" | tr -d '\r\n')
@@ -66,10 +94,9 @@ pl_plant_traces() {
   [ "${rest%%\\*}" = "$rest" ] && pl_planted_top=$planted_file
   mkdir -p "$(dirname "$planted_file")" && echo "planted by Vorunda's own test" >"$planted_file"
   pl_value_missing=$(pl_first_missing_key "$value_key")
-  pl_key_missing=$(pl_first_missing_key "$key_key")
   pl_value_planted=1
   wine_run reg add "HKCU\\$value_key" /v "$value_value" /d planted /f >/dev/null 2>&1 || return 1
-  wine_run reg add "HKCU\\$key_key" /f >/dev/null 2>&1 || return 1
+  pl_plant_key
 }
 
 # Removes what pl_plant_traces added, and only that.
@@ -104,16 +131,14 @@ pl_stop_server() {
 }
 
 # Runs the harmless test program for `seconds` and waits until Wine runs it as a process of
-# its own (its command line names the program).
+# its own (its command line names the program); then a second for it to settle. Returns 1
+# when it did not start.
 pl_start_harmless() {
   local seconds=$1
-  wine_run "$harmless" "$seconds" >/dev/null 2>&1 &
+  "$harness" "$state" run "$harmless" "$seconds" >/dev/null 2>&1 &  # the harness execs Wine
   pl_harmless_pid=$!
   pl_pids+=("$pl_harmless_pid")
-  for _ in $(seq 1 100); do
-    pgrep -f "vorunda-harmless.exe $seconds" >/dev/null && break
-    sleep 0.2
-  done
+  "$harness" "$state" wait-running "$pl_harmless_pid" vorunda-harmless.exe || return 1
   sleep 1
 }
 
@@ -127,13 +152,20 @@ pl_stop_harmless() {
 # --- what the program opens ------------------------------------------------------------
 
 # Every address the prefix's browser launcher is asked to open goes into $work/links.txt,
-# one a line: a recorder script stands in for the browser. Files of the type .log (the
+# one a line, and with the time it was asked (seconds since 1970, a space, the address) into
+# $work/links.times: a recorder script stands in for the browser. Files of the type .log (the
 # saved scan log) are opened by the same launcher, so their paths are recorded there too
 # (as file:// addresses); Wine reads file types from HKLM only.
 record_links() {
-  printf '#!/bin/sh\nprintf "%%s\\n" "$@" >>"%s/links.txt"\n' "$work" >"$work/browser"
+  cat >"$work/browser" <<EOF
+#!/bin/sh
+for address in "\$@"; do
+  printf '%s %s\n' "\$(date +%s.%N)" "\$address" >>"$work/links.times"
+  printf '%s\n' "\$address" >>"$work/links.txt"
+done
+EOF
   chmod +x "$work/browser"
-  : >"$work/links.txt"
+  clear_links
   wine_run reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d "$work/browser" /f >/dev/null 2>&1 &&
     wine_run reg add 'HKLM\Software\Classes\.log' /ve /d vorundalog /f >/dev/null 2>&1 &&
     wine_run reg add 'HKLM\Software\Classes\vorundalog\shell\open\command' /ve \
@@ -144,6 +176,7 @@ unrecord_links() {
   wine_run reg delete 'HKLM\Software\Classes\.log' /f >/dev/null 2>&1
   wine_run reg delete 'HKLM\Software\Classes\vorundalog' /f >/dev/null 2>&1
 }
+clear_links() { : >"$work/links.txt"; : >"$work/links.times"; }
 last_link() { tail -n 1 "$work/links.txt"; }
 
 # --- the window on the display --------------------------------------------------------
@@ -155,14 +188,24 @@ last_link() { tail -n 1 "$work/links.txt"; }
 headless_desktop() {
   local p
   for p in $(pgrep -f 'explorer.exe /desktop'); do
-    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$state/prefix" &&
-      ! tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -q '^DISPLAY=' && return 0
+    tr '\0' '\n' 2>/dev/null <"/proc/$p/environ" | grep -qx "WINEPREFIX=$state/prefix" &&
+      ! tr '\0' '\n' 2>/dev/null <"/proc/$p/environ" | grep -q '^DISPLAY=' && return 0
   done
   return 1
 }
 wait_headless_desktop() {
   for _ in $(seq 1 300); do headless_desktop || break; sleep 0.1; done
   ! headless_desktop
+}
+
+# e2e_start_display: the prefix's wineserver and a virtual display of its own in DISPLAY,
+# once the prefix's headless desktop has gone; then the link recorder. Aborts on failure.
+e2e_start_display() {
+  "$harness" "$state" start || exit 1
+  "$harness" "$state" display-start || exit 1
+  export DISPLAY=":$(cat "$state/display")"
+  wait_headless_desktop || abort "the prefix's desktop runs without a display"
+  record_links || abort "could not point the browser launcher at the recorder"
 }
 
 # The skin's places, from CONFIG's readable source.
@@ -216,7 +259,7 @@ origin() {
   eval "$(xdotool getwindowgeometry --shell "$main")"
   ox=$X oy=$Y
 }
-click() { xdotool mousemove $((ox + $1)) $((oy + $2)) click 1; sleep 0.4; }
+click() { xdotool mousemove $((ox + $1)) $((oy + $2)) click 1; sleep 0.5; }
 # click_control PREFIX [WIDTH_KEY HEIGHT_KEY]: the middle of the control that CONFIG places
 # with PREFIX{X,Y,Width,Height}; controls without size keys of their own name them.
 click_control() {
@@ -230,6 +273,24 @@ same() {
     fail "$7: $(cat "$work/why")"
 }
 close_window() { click $(($(cfg CloseButtonX) + 10)) $(($(cfg CloseButtonY) + 8)); }
+
+# check_no_server LANG [ARGS...]: Vorunda.exe (with ARGS) against a port where no server
+# listens shows the connection prompt of LANG before any main window; No ends it with 0.
+check_no_server() {
+  local language=$1 prompt code
+  shift
+  launch "$@" "-u=127.0.0.1:9"
+  if prompt=$(find_window "$(text "$language" connection Title)" 60); then
+    xdotool search --name "^$(text "$language" scanner WindowTitle)\$" >/dev/null 2>&1 &&
+      fail "a main window exists before the connection prompt"
+    answer "$prompt" n
+    code=$(wait_exit 20)
+    [ "$code" = 0 ] || fail "declining the connection prompt gave exit code $code, expected 0"
+  else
+    fail "no connection prompt without a server"
+    wine_run taskkill /f /im Vorunda.exe >/dev/null 2>&1
+  fi
+}
 
 # wait_results SECONDS: true once the results page shows (NextButton1's picture).
 wait_results() {
@@ -248,4 +309,14 @@ pl_cleanup() {
   for pid in "${pl_pids[@]}"; do kill "$pid" 2>/dev/null; done
   pl_unplant
   unrecord_links
+}
+
+# e2e_finish: pl_cleanup, the prefix and its display stopped, the screenshots kept in
+# STATE/screens for a look after the run, the scratch folder removed.
+e2e_finish() {
+  pl_cleanup
+  "$harness" "$state" stop
+  "$harness" "$state" display-stop
+  mkdir -p "$state/screens" && cp "$work"/*.png "$state/screens/" 2>/dev/null
+  rm -rf "$work"
 }

@@ -15,95 +15,25 @@
 #   exit_page.sh ROOT NATIVE_BUILD VORUNDA_EXE HARMLESS_EXE STATE
 set -u
 root=$1
-native=$2
-exe=$3
-harmless=$4
-state=$(realpath -m "$5")
-harness="$root/tests/wine/harness.sh"
-pixels="$root/tests/e2e/screen_pixels.py"
-data="$root/data"
-work=$(mktemp -d /tmp/vorunda-exit.XXXXXX)
+. "$root/tests/e2e/e2e_lib.sh"
+e2e_arguments exit_page "$@"
 tasks="$state/prefix/drive_c/windows/tasks"
-status=0
-pids=()
-server_pid=""
-
-fail() { echo "FAIL: $*"; status=1; }
-wine_run() { "$harness" "$state" run "$@"; }
 
 cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  wine_run reg delete 'HKCU\Software\Wine\WineBrowser' /v Browsers /f >/dev/null 2>&1
   rm -f "$tasks/Vorunda.job" "$tasks/Vorunda 2.job"
-  "$harness" "$state" stop
-  "$harness" "$state" display-stop
-  mkdir -p "$state/screens" && cp "$work"/*.png "$state/screens/" 2>/dev/null
-  rm -rf "$work"
+  e2e_finish
 }
 trap cleanup EXIT
 
-"$harness" "$state" start || exit 1
-"$harness" "$state" display-start || exit 1
-export DISPLAY=":$(cat "$state/display")"
-# Let the desktop that the harness's wineboot started without a display go away first.
-for _ in $(seq 1 300); do
-  busy=0
-  for p in $(pgrep -f 'explorer.exe /desktop'); do
-    environment=$(tr '\0' '\n' 2>/dev/null <"/proc/$p/environ") || continue
-    grep -qx "WINEPREFIX=$state/prefix" <<<"$environment" &&
-      ! grep -q '^DISPLAY=' <<<"$environment" && busy=1
-  done
-  [ $busy -eq 0 ] && break
-  sleep 0.1
-done
+e2e_start_display
 rm -f "$tasks/Vorunda.job" "$tasks/Vorunda 2.job"
 
-# The browser launcher records each address with the time it was asked to open it.
-printf '#!/bin/sh\nprintf "%%s %%s\\n" "$(date +%%s.%%N)" "$*" >>"%s/links.txt"\n' "$work" >"$work/browser"
-chmod +x "$work/browser"
-: >"$work/links.txt"
-wine_run reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d "$work/browser" /f >/dev/null 2>&1 ||
-  { echo "exit_page: could not point the browser launcher at the recorder"; exit 1; }
-
-cfg() { sed -n "s/^$1=//p" "$data/config.utf8.ini" | tr -d '\r'; }
-title=$(sed -n 's/^WindowTitle=//p' "$data/strings_en_us.utf8.ini" | tr -d '\r')
+title=$(text en-us scanner WindowTitle)
 last_update=$(cfg LastUpdate)
 
-read -r server_port server_pid < <(VORUNDA_BUILD="$native" bash "$root/scripts/serve.sh" \
-  --background --db "$work/signatures.db" --harmless "$harmless" -- --stamp "$last_update")
-[ -n "${server_pid:-}" ] || { echo "exit_page: the update server did not start"; exit 1; }
-wine_run "$harmless" 900 >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do pgrep -f 'vorunda-harmless.exe 900' >/dev/null && break; sleep 0.2; done
-sleep 2
-
-launch() {
-  rm -f "$work/code"
-  (cd "$work" && wine_run "$exe" "-u=127.0.0.1:$server_port" >/dev/null 2>&1; echo $? >"$work/code") &
-}
-wait_exit() {
-  for _ in $(seq 1 $(($1 * 10))); do
-    [ -s "$work/code" ] && { cat "$work/code"; return; }
-    sleep 0.1
-  done
-  echo none
-}
-find_window() {
-  local w
-  for _ in $(seq 1 $(($2 * 10))); do
-    w=$(xdotool search --name "^$1\$" 2>/dev/null | head -1)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-click() { xdotool mousemove $((ox + $1)) $((oy + $2)) click 1; sleep 0.5; }
-shot() { import -window root "$work/$1.png"; }
-same() {  # same SHOT X Y PICTURE PX PY WHAT
-  python3 "$pixels" same "$work/$1.png" $((ox + $2)) $((oy + $3)) "$data/$4" "$5" "$6" >"$work/why" ||
-    fail "$7: $(cat "$work/why")"
-}
+pl_start_server --stamp "$last_update" || abort "the update server did not start"
+pl_start_harmless 900 || fail "the harmless program did not start"
+sleep 1
 
 next1_x=$(($(cfg NextButton1X) + 1)) next1_y=$(($(cfg NextButton1Y) + 1))
 next2_x=$(($(cfg NextButton2X) + 1)) next2_y=$(($(cfg NextButton2Y) + 1))
@@ -117,22 +47,16 @@ label_y() { echo $(($(cfg "Radio$1LabelBoxY") + 8)); }
 
 # start_scan: a new program, Start, and the results page (NextButton1's picture).
 start_scan() {
-  launch
+  launch "-u=127.0.0.1:$server_port"
   main=$(find_window "$title" 60) || {
     shot nowindow
     fail "no main window; windows: $(xdotool search --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
     return 1
   }
   sleep 1
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  ox=$X oy=$Y
+  origin
   click $(($(cfg StartButtonX) + 4)) $(($(cfg StartButtonY) + 4))
-  for _ in $(seq 1 240); do
-    shot results
-    python3 "$pixels" same "$work/results.png" $((ox + next1_x)) $((oy + next1_y)) \
-      "$data/button.jpg" 1 1 >/dev/null && return 0
-    sleep 1
-  done
+  wait_results 240 && return 0
   fail "no results page within 240 s"
   return 1
 }
@@ -183,13 +107,7 @@ if start_scan; then
   same infected "$warn_x" "$warn_y" warning_panel.jpg 3 3 "the warning panel"
   click "$save_x" "$save_y"
   # The Save dialog's title is the [log] title with the last update.
-  dialog=""
-  for _ in $(seq 1 100); do
-    dialog=$(xdotool search --name "^Vorunda - Version 3/19/2010" 2>/dev/null | head -1)
-    [ -n "$dialog" ] && break
-    sleep 0.1
-  done
-  if [ -n "$dialog" ]; then
+  if dialog=$(find_window "Vorunda - Version 3/19/2010.*" 10); then
     sleep 1
     shot dialog
     eval "$(xdotool getwindowgeometry --shell "$dialog")"
@@ -289,12 +207,12 @@ fi
 # 4. The deep scan.
 if start_scan; then
   click "$next1_x" "$next1_y"
-  : >"$work/links.txt"
+  clear_links
   click "$next2_x" "$next2_y"
   code=$(wait_exit 20)
   [ "$code" = 0 ] || fail "the deep-scan choice gave exit code $code, expected 0"
   sleep 2
-  python3 - "$work/links.txt" "$server_port" <<'PY' || fail "the deep-scan links: $(cat "$work/links.txt")"
+  python3 - "$work/links.times" "$server_port" <<'PY' || fail "the deep-scan links: $(cat "$work/links.times")"
 import sys
 lines = [l.split(" ", 1) for l in open(sys.argv[1]).read().splitlines() if l]
 base = "http://127.0.0.1:%s/redirect?p=rz3mesa&v=1.0&" % sys.argv[2]

@@ -18,33 +18,16 @@
 # to TOUR_FOLDER/scan.log.
 set -u
 root=$1
-native=$2
-exe=$3
-harmless=$4
-state=$(realpath -m "$5")
+. "$root/tests/e2e/e2e_lib.sh"
+e2e_arguments product "$@"
 tour_folder=${6:-}
 shots=${tour_folder:+$tour_folder/tour}
 [ -n "$shots" ] && { mkdir -p "$shots" && rm -f "$shots"/*.png; }
-work=$(mktemp -d /tmp/vorunda-product.XXXXXX)
-status=0
-. "$root/tests/e2e/e2e_lib.sh"
-
-cleanup() {
-  pl_cleanup
-  "$harness" "$state" stop
-  "$harness" "$state" display-stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-"$harness" "$state" start || exit 1
-"$harness" "$state" display-start || exit 1
-export DISPLAY=":$(cat "$state/display")"
-wait_headless_desktop || { echo "product: the prefix's desktop runs without a display"; exit 1; }
-record_links || { echo "product: could not point the browser launcher at the recorder"; exit 1; }
-pl_plant_traces || { echo "product: could not plant the traces"; exit 1; }
-pl_start_server --stamp "$(cfg LastUpdate)" || { echo "product: the update server did not start"; exit 1; }
-pl_start_harmless 1200
+trap e2e_finish EXIT
+e2e_start_display
+pl_plant_traces || abort "could not plant the traces"
+pl_start_server --stamp "$(cfg LastUpdate)" || abort "the update server did not start"
+pl_start_harmless 1200 || fail "the harmless program did not start"
 harmless_win=$(wine_run winepath -w "$harmless" | tr -d '\r\n')
 windows_folder=$(wine_run winepath -u 'C:\windows' | tr -d '\r\n')
 reminder_job="$windows_folder/tasks/$(text en-us scanner WindowTitle).job"
@@ -67,7 +50,7 @@ tour() {
   lang=$1
   local choice=$2 last_update=$3 short=${1%%-*} base kind name first code
   base="http://127.0.0.1:$server_port/redirect?p=rz3mesa&v=1.0"
-  : >"$work/links.txt"
+  clear_links
   : >"$work/expected.txt"
   expect() { printf '%s\n' "$1" >>"$work/expected.txt"; }
 
@@ -171,7 +154,6 @@ tour() {
   fi
 }
 
-here="$root/tests/e2e"
 # The detected locations in list order: the three traces in the order the scan checks
 # them (that of the shipped list), then the running program, whose name link is clicked
 # (the server's encyclopedia has a page for it). HKEY_CURRENT_USER\Software is one key in
@@ -206,23 +188,12 @@ tour de-de 2 "19.3.2010 23:16:44"
 tour fr-fr 1 "19/03/2010 23:16:44"
 
 # No server listening: the connection prompt before any window; No ends with 0.
-lang=de-de
-launch -l=de-de "-u=127.0.0.1:9"
-if prompt=$(find_window "$(text de-de connection Title)" 60); then
-  xdotool search --name "^$(text de-de scanner WindowTitle)\$" >/dev/null 2>&1 &&
-    fail "a main window exists before the connection prompt"
-  answer "$prompt" n
-  code=$(wait_exit 20)
-  [ "$code" = 0 ] || fail "declining the connection prompt gave exit code $code, expected 0"
-else
-  fail "no connection prompt without a server"
-  wine_run taskkill /f /im Vorunda.exe >/dev/null 2>&1
-fi
+check_no_server de-de -l=de-de
 
 # A newer build on the server: the update prompt; Yes opens the download page and ends.
 pl_stop_server
-pl_start_server --stamp 260101-120000 || { echo "product: the update server did not start"; exit 1; }
-: >"$work/links.txt"
+pl_start_server --stamp 260101-120000 || abort "the update server did not start"
+clear_links
 printf '%s\n' "http://127.0.0.1:$server_port/redirect?p=rz3mesa&v=1.0&t=download_rz3mesa&l=de-de&refer=vorunda" \
   >"$work/expected.txt"
 launch -l=de-de "-u=127.0.0.1:$server_port"

@@ -17,36 +17,13 @@
 # The screenshots are left in STATE/screens.
 set -u
 root=$1
-native=$2
-exe=$3
-harmless=$4
-state=$(realpath -m "$5")
-work=$(mktemp -d /tmp/vorunda-window.XXXXXX)
-status=0
 . "$root/tests/e2e/e2e_lib.sh"
+e2e_arguments window "$@"
+trap e2e_finish EXIT
+e2e_start_display
 
-cleanup() {
-  pl_cleanup
-  [ -n "${planted_key:-}" ] && wine_run reg delete "HKCU\\$planted_key" /f >/dev/null 2>&1
-  "$harness" "$state" stop
-  "$harness" "$state" display-stop
-  # The screenshots stay beside the prefix for a look after the run.
-  mkdir -p "$state/screens" && cp "$work"/*.png "$state/screens/" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-"$harness" "$state" start || exit 1
-"$harness" "$state" display-start || exit 1
-export DISPLAY=":$(cat "$state/display")"
-
-wait_headless_desktop || { echo "window: the prefix's desktop runs without a display"; exit 1; }
-
-record_links || { echo "window: could not point the browser launcher at the recorder"; exit 1; }
-
-title=$(sed -n 's/^WindowTitle=//p' "$data/strings_en_us.utf8.ini")
-connection_title=$(sed -n '/^\[connection\]/,/^\[/s/^Title=//p' "$data/strings_en_us.utf8.ini")
-update_title=$(sed -n '/^\[update\]/,/^\[/s/^Title=//p' "$data/strings_en_us.utf8.ini")
+title=$(text en-us scanner WindowTitle)
+update_title=$(text en-us update Title)
 last_update=$(cfg LastUpdate)
 
 start_x=$(($(cfg StartButtonX) + 4)) start_y=$(($(cfg StartButtonY) + 4))
@@ -63,19 +40,10 @@ bar_x=$(($(cfg IndicatorImageX) + 719)) bar_y=$(($(cfg IndicatorImageY) + 10))
 help_x=$(($(cfg HelpButtonX) + 8)) help_y=$(($(cfg HelpButtonY) + 8))
 
 # 1. No server.
-launch "-u=127.0.0.1:9"
-if prompt=$(find_window "$connection_title" 60); then
-  xdotool search --name "^$title\$" >/dev/null 2>&1 && fail "a main window exists before the connection prompt"
-  answer "$prompt" n
-  code=$(wait_exit 20)
-  [ "$code" = 0 ] || fail "declining the connection prompt gave exit code $code, expected 0"
-else
-  fail "no connection prompt without a server"
-  wine_run taskkill /f /im Vorunda.exe >/dev/null 2>&1
-fi
+check_no_server en-us
 
 # 2. A newer build on the server.
-pl_start_server --stamp 260101-120000 || { echo "window: the update server did not start"; exit 1; }
+pl_start_server --stamp 260101-120000 || abort "the update server did not start"
 launch "-u=127.0.0.1:$server_port"
 if prompt=$(find_window "$update_title" 30); then
   answer "$prompt" y
@@ -91,15 +59,9 @@ pl_stop_server
 
 # The scans: the server knows the harmless program, which runs, and one trace is planted
 # (a registry key under HKEY_CURRENT_USER from the shipped list).
-pl_start_server --stamp "$last_update" || { echo "window: the update server did not start"; exit 1; }
-python3 "$root/tools/traces/generate_trace_list.py" "$work/records.txt"
-key_record=$(tr -d '\r' <"$work/records.txt" | grep -m1 -E '^7\|[^|]+\|HKEY_CURRENT_USER\|\\[^|]+[^\\|]\|$')
-IFS='|' read -r _ _ _ key_path _ <<<"$key_record"
-key_path=${key_path#\\}
-if ! wine_run reg query "HKCU\\$key_path" >/dev/null 2>&1; then
-  wine_run reg add "HKCU\\$key_path" /f >/dev/null 2>&1 && planted_key=$key_path
-fi
-pl_start_harmless 600
+pl_start_server --stamp "$last_update" || abort "the update server did not start"
+pl_read_traces && pl_plant_key || abort "could not plant the registry key"
+pl_start_harmless 600 || fail "the harmless program did not start"
 
 # 3. The start page.
 launch "-u=127.0.0.1:$server_port"
@@ -177,7 +139,7 @@ code=$(wait_exit 20)
 
 # 5. A clean scan: the harmless program stopped, the trace removed.
 pl_stop_harmless
-[ -n "${planted_key:-}" ] && wine_run reg delete "HKCU\\$planted_key" /f >/dev/null 2>&1 && planted_key=""
+pl_unplant
 sleep 1
 launch "-u=127.0.0.1:$server_port"
 if main=$(find_window "$title" 30); then

@@ -14,7 +14,5 @@ vorunda_add_test(exit_page_win32_test WINDOWS_ONLY DISPLAY
   LIBS vorunda_ui)
 if(TARGET exit_page_win32_test)
   vorunda_embed_resources(exit_page_win32_test)
-  add_executable(link_recorder WIN32 ${CMAKE_CURRENT_LIST_DIR}/link_recorder.cpp)
-  target_link_libraries(link_recorder PRIVATE shell32)
   add_dependencies(exit_page_win32_test link_recorder)
 endif()

@@ -21,6 +21,7 @@
 #include "reports/scan_log.h"
 #include "resources/skin_config.h"
 #include "resources/ui_strings.h"
+#include "ui/http_recorder.h"
 #include "ui/main_window.h"
 #include "ui/redirect_links.h"
 #include "ui/skin_fonts.h"
@@ -142,77 +143,6 @@ std::vector<bool> visibility(const std::vector<Named>& windows) {
   return seen;
 }
 
-// Points the http scheme's open command at the link recorder for one test and puts the
-// old command back after it.
-class LinkRecorder {
- public:
-  LinkRecorder() {
-    RegCreateKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_,
-                    nullptr);
-    wchar_t old[1024] = {};
-    DWORD size = sizeof old - sizeof(wchar_t);
-    hadOld_ = RegQueryValueExW(key_, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(old),
-                               &size) == ERROR_SUCCESS;
-    if (hadOld_) old_ = old;
-    record = recordLinks(key_);
-  }
-  ~LinkRecorder() {
-    if (hadOld_)
-      RegSetValueExW(key_, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(old_.c_str()),
-                     DWORD((old_.size() + 1) * sizeof(wchar_t)));
-    else
-      RegDeleteValueW(key_, nullptr);
-    RegCloseKey(key_);
-  }
-  std::wstring record;
-
- private:
-  static constexpr const wchar_t* kKey = L"Software\\Classes\\http\\shell\\open\\command";
-  static std::wstring recordLinks(HKEY key);
-  HKEY key_ = nullptr;
-  bool hadOld_ = false;
-  std::wstring old_;
-};
-
-// Sets the recorder as the command; returns the record file, emptied.
-std::wstring LinkRecorder::recordLinks(HKEY key) {
-  wchar_t self[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring folder(self);
-  folder.resize(folder.find_last_of(L'\\') + 1);
-  wchar_t temp[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, temp);
-  const std::wstring record = std::wstring(temp) + L"exit_page_links.txt";
-  DeleteFileW(record.c_str());
-  const std::wstring command =
-      L"\"" + folder + L"link_recorder.exe\" \"" + record + L"\" \"%1\"";
-  RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
-                 DWORD((command.size() + 1) * sizeof(wchar_t)));
-  return record;
-}
-
-struct Link {
-  unsigned long long stamp;
-  std::string address;
-};
-
-// The recorded links, waiting up to ten seconds for `count` of them.
-std::vector<Link> recordedLinks(const std::wstring& record, size_t count) {
-  std::vector<Link> links;
-  for (int i = 0; i < 100 && links.size() < count; ++i) {
-    Sleep(100);
-    links.clear();
-    std::ifstream file(record.c_str());
-    std::string line;
-    while (std::getline(file, line)) {
-      std::istringstream fields(line);
-      Link link;
-      if (fields >> link.stamp >> link.address) links.push_back(link);
-    }
-  }
-  return links;
-}
-
 bool reminderExists(const std::u16string& name, bool remove) {
   CoInitialize(nullptr);
   ITaskScheduler* scheduler = nullptr;
@@ -283,7 +213,7 @@ TEST(ExitPageWin32, ThereAndBackThenRescan) {
 // The deep-scan choice: the order3 page, two seconds, the download page, then the window
 // closes.
 TEST(ExitPageWin32, DeepScanOpensTwoPagesTwoSecondsApart) {
-  LinkRecorder recorder;
+  HttpRecorder recorder(L"exit_page_links.txt");
   const std::wstring& record = recorder.record;
   openResultsPage(0, 2);
   click(controls().nextButton1);
@@ -294,7 +224,7 @@ TEST(ExitPageWin32, DeepScanOpensTwoPagesTwoSecondsApart) {
   const DWORD took = GetTickCount() - before;
   EXPECT_FALSE(IsWindow(window));
   EXPECT_GE(took, 2000u);
-  const std::vector<Link> links = recordedLinks(record, 2);
+  const std::vector<RecordedLink> links = recordedLinks(record, 2);
   ASSERT_EQ(links.size(), 2u);
   EXPECT_NE(links[0].address.find("t=order3_clean"), std::string::npos) << links[0].address;
   EXPECT_NE(links[1].address.find("t=download_rz3dorn"), std::string::npos) << links[1].address;
@@ -306,7 +236,7 @@ TEST(ExitPageWin32, DeepScanOpensTwoPagesTwoSecondsApart) {
 // A choice outside 1-4 selects nothing and Next does nothing until a radio button is
 // pressed; the order choice opens order2 (infected) and closes.
 TEST(ExitPageWin32, NoChoiceThenOrder) {
-  LinkRecorder recorder;
+  HttpRecorder recorder(L"exit_page_links.txt");
   const std::wstring& record = recorder.record;
   openResultsPage(1, 7);
   click(controls().nextButton1);
@@ -317,7 +247,7 @@ TEST(ExitPageWin32, NoChoiceThenOrder) {
   const HWND window = mainWindow();
   click(controls().nextButton2);
   EXPECT_FALSE(IsWindow(window));
-  const std::vector<Link> links = recordedLinks(record, 1);
+  const std::vector<RecordedLink> links = recordedLinks(record, 1);
   ASSERT_EQ(links.size(), 1u);
   EXPECT_NE(links[0].address.find("t=order2_infected"), std::string::npos) << links[0].address;
 }

@@ -1,7 +1,7 @@
-// Stands in for the browser in the exit page's window test: registered as the http
-// scheme's open command, it appends one line to the file named before the address: the
-// system time of its start (100-nanosecond units) and the address, so a test can tell
-// the order of several pages and the time between them.
+// Stands in for the browser in the window tests: registered as the http scheme's open
+// command, it appends one line to the file named before the address: the system time of
+// its start (100-nanosecond units) and the address, so a test can tell the order of
+// several pages and the time between them.
 //   link_recorder.exe FILE ADDRESS
 #include <windows.h>
 #include <shellapi.h>

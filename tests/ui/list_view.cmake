@@ -13,11 +13,8 @@ endif()
 vorunda_add_test(list_view_win32_test WINDOWS_ONLY DISPLAY
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/list_view_win32_test.cpp
   LIBS vorunda_ui)
-if(WIN32 AND VORUNDA_TESTS)
-  # Stands in for the browser: registered for http while the test clicks a name.
-  add_executable(url_recorder WIN32 ${CMAKE_CURRENT_LIST_DIR}/url_recorder.cpp)
-  target_link_libraries(url_recorder PRIVATE shell32)
-  add_dependencies(list_view_win32_test url_recorder)
+if(TARGET list_view_win32_test)
+  add_dependencies(list_view_win32_test link_recorder)
 endif()
 
 # The pages those clicks open, asked of the native build's update server.

@@ -17,6 +17,7 @@
 #include "platform/text.h"
 #include "scan/detection_list.h"
 #include "scan/scan_counters.h"
+#include "ui/http_recorder.h"
 #include "ui/list_view.h"
 #include "ui/list_view_shared.h"
 
@@ -481,67 +482,6 @@ TEST_F(ResultsList, PaintsWhileTheScanAppends) {
   pump(300);
 }
 
-// The recorder registered for the http scheme writes what it was given to this file.
-std::wstring recordFile() {
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  return std::wstring(temp) + L"vorunda-list-opened.txt";
-}
-
-std::wstring recorderCommand() {
-  wchar_t self[MAX_PATH];
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring folder(self);
-  folder.erase(folder.find_last_of(L'\\') + 1);
-  return L"\"" + folder + L"url_recorder.exe\" \"" + recordFile() + L"\" \"%1\"";
-}
-
-std::string readRecorded() {
-  for (int i = 0; i < 100; ++i) {
-    HANDLE file = CreateFileW(recordFile().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      char buffer[4096];
-      DWORD got = 0;
-      ReadFile(file, buffer, sizeof buffer, &got, nullptr);
-      CloseHandle(file);
-      if (got > 0) return std::string(buffer, got);
-    }
-    pump(100);
-  }
-  return {};
-}
-
-// Points http at the recorder for one test and puts the old command back after it.
-class HttpRecorder {
- public:
-  HttpRecorder() {
-    const wchar_t* key = L"Software\\Classes\\http\\shell\\open\\command";
-    RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
-    wchar_t old[1024];
-    DWORD size = sizeof old;
-    hadOld_ = RegQueryValueExW(key_, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(old), &size) == ERROR_SUCCESS;
-    if (hadOld_) old_.assign(old, size / 2 ? size / 2 - 1 : 0);
-    const std::wstring command = recorderCommand();
-    RegSetValueExW(key_, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
-                   DWORD((command.size() + 1) * 2));
-    DeleteFileW(recordFile().c_str());
-  }
-  ~HttpRecorder() {
-    if (hadOld_)
-      RegSetValueExW(key_, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(old_.c_str()),
-                     DWORD((old_.size() + 1) * 2));
-    else
-      RegDeleteValueW(key_, nullptr);
-    RegCloseKey(key_);
-    DeleteFileW(recordFile().c_str());
-  }
-
- private:
-  HKEY key_ = nullptr;
-  bool hadOld_ = false;
-  std::wstring old_;
-};
-
 TEST_F(ResultsList, NameClickOpensTheEncyclopediaPage) {
   struct Case {
     int index, row;
@@ -555,9 +495,11 @@ TEST_F(ResultsList, NameClickOpensTheEncyclopediaPage) {
   std::FILE* log = nullptr;
   if (const char* path = std::getenv("VORUNDA_OPENED_LOG")) log = std::fopen(path, "wb");
   for (const Case& c : cases) {
-    HttpRecorder recorder;
+    HttpRecorder recorder(L"vorunda-list-opened.txt");
     click(kClientX + 12, kClientY + c.row * kListRowHeight + 8);
-    const std::string opened = readRecorded();
+    const std::vector<RecordedLink> links = recordedLinks(recorder.record, 1);
+    ASSERT_EQ(links.size(), 1u) << "detection " << c.index;
+    const std::string& opened = links[0].address;
     EXPECT_EQ(opened, encyclopediaBaseForTest() + c.page) << "detection " << c.index;
     if (log) std::fprintf(log, "%s\n", opened.c_str());
   }

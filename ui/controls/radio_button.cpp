@@ -24,7 +24,9 @@ void onClick(HWND) {
 }
 
 template <int N>
-constexpr ControlBehaviour kBehaviour{onPaint<N>, onClick<N>, ClickOn::ButtonDown, false};
+struct Button {
+  static constexpr ControlBehaviour behaviour{onPaint<N>, onClick<N>, ClickOn::ButtonDown, false};
+};
 
 // The placement: the button's position with the common radio-button size.
 SkinRect placeOf(const SkinRect& position) {
@@ -36,21 +38,10 @@ SkinRect placeOf(const SkinRect& position) {
 
 HWND createRadioButton(int number) {
   const SkinConfig& skin = skinConfig();
-  switch (number) {
-    case 1:
-      return createControl(L"Radio1", controlWindowProc<kBehaviour<1>>, ControlCursor::Arrow,
-                           placeOf(skin.rect.radio1), u"", true);
-    case 2:
-      return createControl(L"Radio2", controlWindowProc<kBehaviour<2>>, ControlCursor::Arrow,
-                           placeOf(skin.rect.radio2), u"", true);
-    case 3:
-      return createControl(L"Radio3", controlWindowProc<kBehaviour<3>>, ControlCursor::Arrow,
-                           placeOf(skin.rect.radio3), u"", true);
-    case 4:
-      return createControl(L"Radio4", controlWindowProc<kBehaviour<4>>, ControlCursor::Arrow,
-                           placeOf(skin.rect.radio4), u"", true);
-  }
-  return nullptr;
+  return createChoiceControl<Button>(
+      number, {L"Radio1", L"Radio2", L"Radio3", L"Radio4"},
+      {placeOf(skin.rect.radio1), placeOf(skin.rect.radio2), placeOf(skin.rect.radio3),
+       placeOf(skin.rect.radio4)});
 }
 
 }  // namespace vorunda

@@ -25,27 +25,20 @@ void onPaint(HWND window, HDC dc) {
 }
 
 template <int N>
-constexpr ControlBehaviour kBehaviour{onPaint<N>, nullptr, ClickOn::ButtonUp, true};
+struct Details {
+  static constexpr ControlBehaviour behaviour{onPaint<N>, nullptr, ClickOn::ButtonUp, true};
+};
 
 }  // namespace
 
 HWND createRadioDetailsStatic(int number) {
   const SkinConfig& skin = skinConfig();
-  switch (number) {
-    case 1:
-      return createControl(L"Radio1DetailsStatic", controlWindowProc<kBehaviour<1>>,
-                           ControlCursor::Arrow, skin.rect.radio1InfoBox, u"", true);
-    case 2:
-      return createControl(L"Radio2DetailsStatic", controlWindowProc<kBehaviour<2>>,
-                           ControlCursor::Arrow, skin.rect.radio2InfoBox, u"", true);
-    case 3:
-      return createControl(L"Radio3DetailsStatic", controlWindowProc<kBehaviour<3>>,
-                           ControlCursor::Arrow, skin.rect.radio3InfoBox, u"", true);
-    case 4:
-      return createControl(L"Radio4DetailsStatic", controlWindowProc<kBehaviour<4>>,
-                           ControlCursor::Arrow, skin.rect.radio4InfoBox, u"", true);
-  }
-  return nullptr;
+  return createChoiceControl<Details>(
+      number,
+      {L"Radio1DetailsStatic", L"Radio2DetailsStatic", L"Radio3DetailsStatic",
+       L"Radio4DetailsStatic"},
+      {skin.rect.radio1InfoBox, skin.rect.radio2InfoBox, skin.rect.radio3InfoBox,
+       skin.rect.radio4InfoBox});
 }
 
 }  // namespace vorunda

@@ -32,27 +32,18 @@ void onClick(HWND) {
 }
 
 template <int N>
-constexpr ControlBehaviour kBehaviour{onPaint<N>, onClick<N>, ClickOn::ButtonDown, false};
+struct Label {
+  static constexpr ControlBehaviour behaviour{onPaint<N>, onClick<N>, ClickOn::ButtonDown, false};
+};
 
 }  // namespace
 
 HWND createRadioStatic(int number) {
   const SkinConfig& skin = skinConfig();
-  switch (number) {
-    case 1:
-      return createControl(L"Radio1Static", controlWindowProc<kBehaviour<1>>,
-                           ControlCursor::Arrow, skin.rect.radio1LabelBox, u"", true);
-    case 2:
-      return createControl(L"Radio2Static", controlWindowProc<kBehaviour<2>>,
-                           ControlCursor::Arrow, skin.rect.radio2LabelBox, u"", true);
-    case 3:
-      return createControl(L"Radio3Static", controlWindowProc<kBehaviour<3>>,
-                           ControlCursor::Arrow, skin.rect.radio3LabelBox, u"", true);
-    case 4:
-      return createControl(L"Radio4Static", controlWindowProc<kBehaviour<4>>,
-                           ControlCursor::Arrow, skin.rect.radio4LabelBox, u"", true);
-  }
-  return nullptr;
+  return createChoiceControl<Label>(
+      number, {L"Radio1Static", L"Radio2Static", L"Radio3Static", L"Radio4Static"},
+      {skin.rect.radio1LabelBox, skin.rect.radio2LabelBox, skin.rect.radio3LabelBox,
+       skin.rect.radio4LabelBox});
 }
 
 }  // namespace vorunda
