@@ -2,22 +2,10 @@
 #include "reports/file_time.h"
 
 #include <gtest/gtest.h>
+#include "support/local_time_at.h"
 
 namespace vorunda {
 namespace {
-
-LocalTime at(uint16_t year, uint16_t month, uint16_t day, uint16_t hour = 0, uint16_t minute = 0,
-             uint16_t second = 0, uint16_t milliseconds = 0) {
-  LocalTime t;
-  t.year = year;
-  t.month = month;
-  t.day = day;
-  t.hour = hour;
-  t.minute = minute;
-  t.second = second;
-  t.milliseconds = milliseconds;
-  return t;
-}
 
 TEST(FileTime, KnownPointsAndDaysOfWeek) {
   const struct {

@@ -4,21 +4,10 @@
 
 #include "platform/text.h"
 #include "reports/scan_log.h"
+#include "support/local_time_at.h"
 
 namespace vorunda {
 namespace {
-
-LocalTime at(uint16_t year, uint16_t month, uint16_t day, uint16_t hour, uint16_t minute,
-             uint16_t second) {
-  LocalTime t;
-  t.year = year;
-  t.month = month;
-  t.day = day;
-  t.hour = hour;
-  t.minute = minute;
-  t.second = second;
-  return t;
-}
 
 TEST(ScanLogWin32, TimesInTheSystemFormats) {
   const struct {
