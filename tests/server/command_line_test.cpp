@@ -1,16 +1,13 @@
 // The vorunda-server command: help, usage errors and exit codes, the store commands on a
 // real file, and serve on a port picked by the system.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <fstream>
 #include <thread>
 
+#include "server_process.h"
 #include "server_test_support.h"
-
-extern char** environ;
 
 namespace vorunda::server {
 namespace {
@@ -123,61 +120,27 @@ TEST(ServerCommandLine, ImportAddListRemoveAndStats) {
 
 TEST(ServerCommandLine, ServePrintsItsPortAndStopsOnSigterm) {
   TempDir dir;
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  const std::string dbPath = dir.file("s.db");
-  const char* argv[] = {VORUNDA_SERVER_BINARY, "serve", "--db", dbPath.c_str(), "--port", "0",
-                        "--stamp", "260101-000000", nullptr};
-  pid_t pid;
-  ASSERT_EQ(posix_spawn(&pid, VORUNDA_SERVER_BINARY, &actions, nullptr, const_cast<char**>(argv), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-
-  std::string line;
-  char c;
-  while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
-  ::close(out[0]);
-  int port = 0;
-  ASSERT_EQ(std::sscanf(line.c_str(), "listening on 127.0.0.1:%d", &port), 1) << line;
+  testing::ServerProcess server(VORUNDA_SERVER_BINARY, {"serve", "--db", dir.file("s.db"), "--port", "0",
+                                                        "--stamp", "260101-000000"});
+  const int port = server.port();
+  ASSERT_NE(port, 0) << server.firstLine();
   testing::Client client(port);
   ASSERT_TRUE(client.send("GET /nimora/version/ HTTP/1.1\r\nHost: localhost\r\n\r\n"));
   testing::Reply reply;
   ASSERT_TRUE(client.receive(reply));
   EXPECT_EQ(reply.body, "260101-000000");
 
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(server.stop(), 0);  // exited normally, with code 0
 }
 
 // A server killed outright loses at most the lookups of its last batch window: what it
 // answered before that window is in the file, and the file opens as before.
 TEST(ServerCommandLine, ServeKilledKeepsTheStatisticsOlderThanItsBatchWindow) {
   TempDir dir;
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
   const std::string dbPath = dir.file("s.db");
-  const char* argv[] = {VORUNDA_SERVER_BINARY, "serve", "--db", dbPath.c_str(), "--port", "0", nullptr};
-  pid_t pid;
-  ASSERT_EQ(posix_spawn(&pid, VORUNDA_SERVER_BINARY, &actions, nullptr, const_cast<char**>(argv), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  std::string line;
-  char c;
-  while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
-  ::close(out[0]);
-  int port = 0;
-  ASSERT_EQ(std::sscanf(line.c_str(), "listening on 127.0.0.1:%d", &port), 1) << line;
+  testing::ServerProcess server(VORUNDA_SERVER_BINARY, {"serve", "--db", dbPath, "--port", "0"});
+  const int port = server.port();
+  ASSERT_NE(port, 0) << server.firstLine();
 
   const std::string request = testing::lookupRequest(testing::lookupBody(testing::lookupDocument({})));
   auto lookups = [&](int count) {
@@ -191,8 +154,7 @@ TEST(ServerCommandLine, ServeKilledKeepsTheStatisticsOlderThanItsBatchWindow) {
   lookups(200);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // past the 100 ms window
   lookups(50);  // the kill comes within their window
-  ::kill(pid, SIGKILL);
-  ASSERT_EQ(::waitpid(pid, nullptr, 0), pid);
+  server.kill();
 
   const CommandRun r = run("stats --db " + dbPath);
   ASSERT_EQ(r.exitCode, 0) << r.output;
