@@ -9,6 +9,7 @@
 #include "scan/detection_list.h"
 #include "scan/scan_counters.h"
 #include "ui/list_view_model.h"
+#include "ui/english_list_words.h"
 
 namespace vorunda {
 namespace {
@@ -319,19 +320,6 @@ TEST(ListViewModel, WheelAccumulatesNotches) {
   }
 }
 
-UiStrings::Scanner englishScanner() {
-  UiStrings::Scanner s;
-  s.trace1 = u"1 malware trace";
-  s.trace2 = u"%d malware traces";
-  s.file1 = u"1 active file";
-  s.file2 = u"%d active files";
-  s.riskLow = u"low risk";
-  s.riskMedium = u"medium risk";
-  s.riskHigh = u"high risk";
-  s.riskUnknown = u"unknown risk";
-  return s;
-}
-
 TEST(ListViewModel, DetailTextBySourceCountAndRisk) {
   struct Case {
     DetectionSource source;
@@ -345,7 +333,7 @@ TEST(ListViewModel, DetailTextBySourceCountAndRisk) {
       {DetectionSource::File, 12, RiskLevel::Low, "12 active files - low risk"},
       {DetectionSource::File, 2, RiskLevel::None, "2 active files - unknown risk"},
   };
-  const UiStrings::Scanner strings = englishScanner();
+  const UiStrings::Scanner strings = englishListWords();
   for (const Case& c : cases)
     EXPECT_EQ(toUtf8(detectionDetailText(strings, c.source, c.count, c.risk)), c.text);
 

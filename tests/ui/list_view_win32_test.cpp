@@ -20,6 +20,7 @@
 #include "ui/http_recorder.h"
 #include "ui/list_view.h"
 #include "ui/list_view_shared.h"
+#include "ui/english_list_words.h"
 
 namespace vorunda {
 namespace {
@@ -113,17 +114,7 @@ ListViewSkin testSkin() {
   skin.plusBox = makeImage(9, 9, true, false);
   skin.minusBox = makeImage(9, 9, false, true);
   skin.locationIcon = makeImage(10, 9, false, false);
-  UiStrings::Scanner& s = skin.strings;
-  s.diagnosis = u"Diagnosis";
-  s.details = u"Details";
-  s.viewDetails = u"View all detected locations";
-  s.trace1 = u"1 malware trace";
-  s.trace2 = u"%d malware traces";
-  s.file1 = u"1 active file";
-  s.file2 = u"%d active files";
-  s.riskLow = u"low risk";
-  s.riskMedium = u"medium risk";
-  s.riskHigh = u"high risk";
+  skin.strings = englishListWords();
   skin.encyclopediaBase = fromUtf8(encyclopediaBaseForTest());
   skin.langId = 0x0409;
   return skin;
