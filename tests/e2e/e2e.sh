@@ -72,7 +72,7 @@ PY
 
 # 2. Nothing planted, nothing running: a clean scan.
 pl_stop_harmless
-pl_unplant
+pl_unplant || fail "the planted traces could not be removed"
 sleep 1
 mkdir -p "$work/scan2"
 (cd "$work/scan2" && wine_run "$exe" "-u=127.0.0.1:$server_port" --retries 1 --json report.json \

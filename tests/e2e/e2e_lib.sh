@@ -99,14 +99,39 @@ pl_plant_traces() {
   pl_plant_key
 }
 
-# Removes what pl_plant_traces added, and only that.
+# Whether the planted value and key are gone (true when nothing was planted).
+pl_planted_gone() {
+  if [ -n "${pl_value_planted:-}" ] &&
+     wine_run reg query "HKCU\\$value_key" /v "$value_value" >/dev/null 2>&1; then
+    return 1
+  fi
+  if [ -n "${pl_key_missing:-}" ] && wine_run reg query "HKCU\\$key_key" >/dev/null 2>&1; then
+    return 1
+  fi
+  return 0
+}
+
+# Removes what pl_plant_traces added, and only that: the planted value and key first, then
+# the keys that were added above them. It checks that they are gone and tries once more
+# when they are not (a removal was once seen not to take); returns 1 when they stay.
 pl_unplant() {
-  [ -n "${pl_value_missing:-}" ] && wine_run reg delete "HKCU\\$pl_value_missing" /f >/dev/null 2>&1
-  [ -n "${pl_value_planted:-}" ] && [ -z "${pl_value_missing:-}" ] &&
-    wine_run reg delete "HKCU\\$value_key" /v "$value_value" /f >/dev/null 2>&1
-  [ -n "${pl_key_missing:-}" ] && wine_run reg delete "HKCU\\$pl_key_missing" /f >/dev/null 2>&1
+  local attempt gone=1
+  for attempt in 1 2; do
+    [ -n "${pl_value_planted:-}" ] &&
+      wine_run reg delete "HKCU\\$value_key" /v "$value_value" /f >/dev/null 2>&1
+    [ -n "${pl_key_missing:-}" ] && wine_run reg delete "HKCU\\$key_key" /f >/dev/null 2>&1
+    [ -n "${pl_value_missing:-}" ] && wine_run reg delete "HKCU\\$pl_value_missing" /f >/dev/null 2>&1
+    [ -n "${pl_key_missing:-}" ] && wine_run reg delete "HKCU\\$pl_key_missing" /f >/dev/null 2>&1
+    if pl_planted_gone; then
+      gone=0
+      break
+    fi
+    echo "$e2e_name: the planted registry traces were still there after removal $attempt"
+    sleep 1
+  done
   [ -n "${pl_planted_top:-}" ] && rm -rf "$pl_planted_top"
   pl_value_missing="" pl_value_planted="" pl_key_missing="" pl_planted_top=""
+  return $gone
 }
 
 # --- server and harmless program ------------------------------------------------------

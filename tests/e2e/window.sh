@@ -139,7 +139,7 @@ code=$(wait_exit 20)
 
 # 5. A clean scan: the harmless program stopped, the trace removed.
 pl_stop_harmless
-pl_unplant
+pl_unplant || fail "the planted traces could not be removed"
 sleep 1
 launch "-u=127.0.0.1:$server_port"
 if main=$(find_window "$title" 30); then
