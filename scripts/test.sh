@@ -8,6 +8,14 @@ cd "$root"
 
 bash scripts/install-deps.sh || exit 1
 
+# The four builds and the Wine prefixes of the end-to-end tests take about 5 GiB. A full disk
+# shows up later as unrelated-looking failures (no Wine prefix, no CMake scratch folder), so
+# say it plainly before starting.
+free_kib=$(df -Pk "$root" | awk 'NR == 2 { print $4 }')
+if [ -n "$free_kib" ] && [ "$free_kib" -lt $((6 * 1024 * 1024)) ]; then
+  echo "test: only $((free_kib / 1024)) MiB free under $root; a full run needs about 5 GiB" >&2
+fi
+
 passed=0
 failed=0
 skipped=0
