@@ -7,8 +7,11 @@
 #   harness.sh STATE stop           stop the wineserver (and with it every Wine process)
 #   harness.sh STATE display-start  start Xvfb on a free display number
 #   harness.sh STATE display-stop   stop that Xvfb
-#   harness.sh STATE run PROGRAM... run a Windows program in the prefix (the ctest emulator)
+#   harness.sh STATE run PROGRAM... run a Windows program in the prefix
 #   harness.sh STATE run-shown PROGRAM...  the same on the caller's own display ($DISPLAY)
+#   harness.sh STATE run-test PROGRAM...
+#                                   "run" for ctest (its emulator): the output reaches
+#                                   ctest, but no Wine process left behind holds its pipe
 #   harness.sh STATE wait-running PID NAME
 #                                   wait until the process PID (a "run" started in the
 #                                   background) is the Windows program NAME (.exe file name)
@@ -144,6 +147,20 @@ case "$action" in
   run)
     use_display
     exec "$WINE" "$@"
+    ;;
+  run-test)
+    # ctest waits until every holder of a test's output pipe has closed it. A Wine process
+    # started in passing while a test runs (a service, a desktop) outlives the test and
+    # would keep ctest waiting until the test's timeout. So the program writes to a file,
+    # which is streamed to ctest until the program itself has ended.
+    use_display
+    output=$(mktemp "$state/test-output.XXXXXX") || exit 1
+    trap 'rm -f "$output"' EXIT
+    "$WINE" "$@" >"$output" 2>&1 &
+    program=$!
+    tail -n +1 -s 0.1 -f --pid="$program" "$output"
+    wait "$program"
+    exit $?
     ;;
   run-shown)
     exec "$WINE" "$@"
