@@ -40,6 +40,10 @@ std::string lookupOutcomeText(LookupOutcome outcome, int status) {
       return "the update server's reply broke off or stopped arriving before it was complete";
     case LookupOutcome::TooLarge:
       return "the update server's reply exceeded 16 MiB and was cut off";
+    case LookupOutcome::DeadlinePassed:
+      return "the update server's reply did not arrive whole in time";
+    case LookupOutcome::NotLookupReply:
+      return "the update server's reply is not a lookup reply";
     case LookupOutcome::HttpStatus:
       return status ? "the update server answered with HTTP status " + std::to_string(status)
                     : std::string("the update server's reply is not an HTTP reply");

@@ -45,6 +45,9 @@ enum class LookupOutcome {
   ClosedEarly,     // the server closed the connection before the reply was complete
   ReceiveFailed,   // a receive failed or waited longer than the receive time-out
   TooLarge,        // the reply reached its size limit and was cut there
+  DeadlinePassed,  // the whole reply did not arrive within the exchange's deadline
+  NotLookupReply,  // status 200, but the reply is framed ambiguously or its body is not
+                   // a lookup reply (an HTML page, a line the reply's grammar has not)
   HttpStatus,      // the reply's status is not 200 (whether or not it arrived whole)
   Complete,        // status 200 and the whole reply read
 };
