@@ -1,8 +1,6 @@
 // The command-line scanner.
 #include "app/command_line.h"
 
-#include <algorithm>
-
 #include "platform/text.h"
 
 namespace vorunda {
@@ -35,13 +33,16 @@ CommandLine parseCommandLine(std::string_view line) {
     const bool valueFollows = next + 2 < n && line[next + 1] == '=';
 
     if (letterL && valueFollows) {
-      // Language: only the first five characters count.
+      // Language: the value is the switch's own argument, so it ends at a blank (or the
+      // end of the line) and never reaches into the next switch; of a longer value only
+      // the first five characters count. A value that is no known tag changes nothing.
       size_t start = next + 2;
-      size_t count = std::min<size_t>(5, n - start);
+      size_t end = start;
+      while (end < n && end - start < 5 && !isBlank(line[end])) ++end;
       std::string tag;
-      for (size_t k = 0; k < count; ++k) tag.push_back(asciiLower(line[start + k]));
+      for (size_t k = start; k < end; ++k) tag.push_back(asciiLower(line[k]));
       if (uint16_t id = languageOf(tag)) result.langId = id;
-      i = start + count;
+      i = end;
       continue;
     }
     if (letterU && next + 1 < n && line[next + 1] == '=') {

@@ -16,6 +16,8 @@ struct CommandLine {
 
 // Scans the 8-bit command line (without the program name) one character at a time.
 // Everything that is not part of a recognised switch is skipped; nothing is an error.
+// A switch's value ends at the next blank, so no value reaches into the next switch; the
+// language value also ends after five characters.
 CommandLine parseCommandLine(std::string_view commandLine);
 
 }  // namespace vorunda

@@ -41,7 +41,7 @@ const Case kCases[] = {
     {"C:\\temp", 0, false, ""},
     {"-l=de-de -l=fr-fr", 0x040C, false, ""},     // the last match wins
     {"-l=fr-fr -l=xx-xx", 0x040C, false, ""},     // a later non-match changes nothing
-    {"-l=de -d", 0, false, ""},            // "de -d" is the five copied characters
+    {"-l=de -d", 0, true, ""},             // the value ends at the blank; -d is a switch
     {"-l=de-de -d", 0x0407, true, ""},
     {"abc-dxyz", 0, true, ""},             // switches may stand anywhere
     {"-u=127.0.0.1:8080", 0, false, "127.0.0.1:8080"},
@@ -54,6 +54,21 @@ const Case kCases[] = {
     {"-u", 0, false, ""},
     {"-ud", 0, false, ""},                 // "u" is the examined character
     {"-l=de-de\t-u=h:1\t-ld", 0x0407, true, "h:1"},
+    // The language value is the switch's own argument: it stops at a blank, so a short,
+    // empty or unknown value never swallows the switch after it.
+    {"-l=de -u=127.0.0.1:8080", 0, false, "127.0.0.1:8080"},
+    {"-l= -u=127.0.0.1:8080", 0, false, "127.0.0.1:8080"},
+    {"-l=x -u=h:1", 0, false, "h:1"},
+    {"-l=xx-xx -u=h:1", 0, false, "h:1"},
+    {"-l=fr -u=h:1 -d", 0, true, "h:1"},
+    {"-l=de-de -u=h:1", 0x0407, false, "h:1"},
+    {"-l=de-debug -u=h:1", 0x0407, false, "h:1"},
+    {"-l=\t-u=h:1", 0, false, "h:1"},
+    {"-u=h:1 -l=de", 0, false, "h:1"},
+    {"-l=fr-fr -l=de -u=h:1", 0x040C, false, "h:1"},  // an unknown tag keeps the last match
+    {"-l=  -l=de-de", 0x0407, false, ""},
+    {"-l=de\\d", 0, false, ""},           // within five characters a backslash is value
+    {"-l=d -d", 0, true, ""},
 };
 
 TEST(CommandLine, GrammarTable) {
