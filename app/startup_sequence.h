@@ -1,8 +1,9 @@
-// The start-up sequence after the settings phase: strings, the socket layer, the version
-// check with the connection prompt, skin, update decision, fonts, the window class,
-// pictures, brushes, the main window with its start-page controls, the update prompt,
-// the message loop and clean-up. The order and the exit codes are decided here; every
-// step that touches the system goes through StartupSteps.
+// The start-up sequence after the settings phase: the single-instance check, strings, the
+// socket layer, the start-up window shown while the version check runs (with its Cancel),
+// the connection prompt, skin, update decision, fonts, the window class, pictures,
+// brushes, the main window with its start-page controls, the update prompt, the message
+// loop and clean-up. The order and the exit codes are decided here; every step that
+// touches the system goes through StartupSteps.
 #pragma once
 
 #include <cstdint>
@@ -21,17 +22,37 @@ struct WindowOrigin {
 // (desktop width - 800) / 2 and (desktop height - 575) / 2, negative on a smaller desktop.
 WindowOrigin centredWindowOrigin(int32_t desktopWidth, int32_t desktopHeight);
 
+// How one round of the version check ended.
+enum class VersionCheck {
+  answered,      // an exchange with the update server took place
+  noConnection,  // no connection could be made
+  cancelled,     // the user pressed Cancel on the start-up window while it ran
+};
+
 class StartupSteps {
  public:
   virtual ~StartupSteps() = default;
+  // Claims the one running copy of the program for this session, before anything goes to
+  // the network. False when another copy already holds it.
+  virtual bool claimSingleInstance() = 0;
+  // Brings the running copy's window (its main window, or its start-up window or prompt
+  // while it is still starting) to the front.
+  virtual void bringRunningCopyForward() = 0;
   virtual void loadStrings() = 0;
   // WSAStartup; false on failure (start-up goes on).
   virtual bool startSockets() = 0;
   // Writes "failed" and a line end to the wide standard output.
   virtual void reportSocketFailure() = 0;
-  // The version query; true when an exchange took place, with the server's stamp in
-  // `stamp` (fields 0 where the reply did not supply them).
-  virtual bool queryVersion(UpdateStamp& stamp) = 0;
+  // Shows the small start-up window (the program's icon, "Connecting to the update
+  // server..." and Cancel) at once; hideStartupWindow takes it off the screen. Both may be
+  // called repeatedly.
+  virtual void showStartupWindow() = 0;
+  virtual void hideStartupWindow() = 0;
+  // The version query, run while the start-up window answers the user: answered with the
+  // server's stamp in `stamp` (fields 0 where the reply did not supply them),
+  // noConnection with `stamp` untouched, or cancelled (`stamp` untouched) as soon as the
+  // user cancels, without waiting for the query to end.
+  virtual VersionCheck queryVersion(UpdateStamp& stamp) = 0;
   // The connection prompt without owner window; true for Yes (try again).
   virtual bool askRetryConnection() = 0;
   // Loads the skin (refer, lastUpdate, lastUpdateText and the layout); returns lastUpdate.
@@ -59,9 +80,11 @@ class StartupSteps {
   virtual void stopSockets() = 0;
 };
 
-// Runs the sequence and returns the exit code: 0 when the user declines the connection
-// prompt or after the window closes, 1 when the window class or the main window cannot
-// be created.
+// Runs the sequence and returns the exit code: 0 when another copy already runs (it is
+// brought forward instead), when the user cancels the start-up window or declines the
+// connection prompt, and after the window closes; 1 when the window class or the main
+// window cannot be created. The start-up window is on screen while the version check
+// runs and off it before every prompt, error box and the main window.
 int runStartup(StartupSteps& steps);
 
 }  // namespace vorunda
