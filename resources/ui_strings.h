@@ -18,6 +18,9 @@ struct UiStrings {
   struct Connection {  // [connection]: the prompt for a missing connection
     std::u16string title, line1, line2, ok;
   } connection;
+  struct Startup {  // [startup]: the small window shown while the program connects
+    std::u16string title, connecting, cancel;
+  } startup;
   struct Scanner {  // [scanner]: the window and its pages
     std::u16string windowTitle, copyrightText, copyrightUrl, websiteUrl, help;
     std::u16string attention1, attention2, processesScanned, tracesScanned, objectsDetected;
@@ -45,7 +48,7 @@ struct UiStringKey {
   std::u16string& (*field)(UiStrings&);
 };
 
-// The 67 entries in the order they are read.
+// The 70 entries in the order they are read.
 const std::vector<UiStringKey>& uiStringKeys();
 
 // The resource type and the name of the English table, which is always read first.

@@ -118,13 +118,13 @@ TEST(DataFiles, StringTablesHoldTheKeysReadWithMatchingPlaceholders) {
   const IniSource german = iniKeys(shippedText(kStringDataType, u"IDR_DE_DE_STRINGS"));
   const IniSource french = iniKeys(shippedText(kStringDataType, u"IDR_FR_FR_STRINGS"));
   const std::vector<std::string> sections = {"languageinfo", "update", "connection",
-                                             "scanner",      "exit",   "log"};
+                                             "startup",      "scanner", "exit", "log"};
   const std::set<std::string> languageInfo = {"version", "langid", "language", "languagelocal",
                                               "author",  "email",  "date"};
 
   std::set<std::pair<std::string, std::string>> read;
   for (const auto& k : uiStringKeys()) read.insert({lower(k.section), lower(k.key)});
-  EXPECT_EQ(read.size(), 67u);
+  EXPECT_EQ(read.size(), 70u);
 
   for (const IniSource* table : {&english, &german, &french}) {
     SCOPED_TRACE(table == &english ? "english" : table == &german ? "german" : "french");
