@@ -2,6 +2,9 @@
 // real system, windows and update server behind its steps.
 #include <windows.h>
 
+#include <memory>
+#include <thread>
+
 #include "app/settings_phase.h"
 #include "app/startup_sequence.h"
 #include "lookup/update_server.h"
@@ -21,15 +24,31 @@
 #include "ui/redirect_links.h"
 #include "ui/skin_fonts.h"
 #include "ui/skin_images.h"
+#include "ui/startup_window.h"
 #include "ui/ui_state.h"
 
 namespace vorunda {
 namespace {
 
+// One version query on a worker thread. The thread shares the job, so a start-up that
+// is cancelled may leave without waiting for the query: the job lives until both are done.
+struct VersionJob {
+  UpdateServerAddress server;
+  UpdateStamp stamp;
+  bool connected = false;
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ~VersionJob() {
+    if (done) CloseHandle(done);
+  }
+};
+
 class Win32Startup final : public StartupSteps {
  public:
   Win32Startup(HINSTANCE instance, int showCommand)
-      : instance_(instance), showCommand_(showCommand) {}
+      : instance_(instance), showCommand_(showCommand), startupWindow_(instance) {}
+
+  bool claimSingleInstance() override { return claimRunningCopy(); }
+  void bringRunningCopyForward() override { vorunda::bringRunningCopyForward(); }
 
   void loadStrings() override {
     loadUiStrings(ownModuleResources(), appSettings().langId, uiStrings());
@@ -37,7 +56,19 @@ class Win32Startup final : public StartupSteps {
   bool startSockets() override { return startSocketLibrary(); }
   void reportSocketFailure() override { standardOutput().wideLine(u"failed"); }
 
-  bool queryVersion(UpdateStamp& stamp) override {
+  void showStartupWindow() override {
+    const UiStrings& strings = uiStrings();
+    startupWindow_.show({strings.startup.title, strings.scanner.windowTitle,
+                         strings.startup.connecting, strings.startup.cancel});
+  }
+  // Once the main window exists it is the one a second start finds, so the start-up
+  // window goes for good; before that it stays, hidden, while a prompt is open.
+  void hideStartupWindow() override {
+    if (mainWindow()) startupWindow_.destroy();
+    else startupWindow_.hide();
+  }
+
+  VersionCheck queryVersion(UpdateStamp& stamp) override {
     // The update server is known before the skin: CONFIG's address or the -u= switch.
     if (!serverChosen_) {
       ServiceAddresses services;
@@ -45,7 +76,25 @@ class Win32Startup final : public StartupSteps {
       serverUsable_ = chooseUpdateServer(appSettings(), toUtf8(services.updateServer), server_);
       serverChosen_ = true;
     }
-    return serverUsable_ && queryServerVersion(server_, stamp, standardOutput());
+    if (!serverUsable_) return VersionCheck::noConnection;
+
+    // The query runs on a worker thread while this thread keeps the start-up window
+    // answering, so that Cancel works however long the server takes.
+    auto job = std::make_shared<VersionJob>();
+    job->server = server_;
+    job->stamp = stamp;
+    if (!job->done) {
+      return queryServerVersion(server_, stamp, standardOutput()) ? VersionCheck::answered
+                                                                  : VersionCheck::noConnection;
+    }
+    std::thread([job] {
+      job->connected = queryServerVersion(job->server, job->stamp, standardOutput());
+      SetEvent(job->done);
+    }).detach();
+    if (!startupWindow_.waitFor(job->done)) return VersionCheck::cancelled;
+    if (!job->connected) return VersionCheck::noConnection;
+    stamp = job->stamp;
+    return VersionCheck::answered;
   }
 
   bool askRetryConnection() override {
@@ -118,6 +167,7 @@ class Win32Startup final : public StartupSteps {
  private:
   HINSTANCE instance_;
   int showCommand_;
+  StartupWindow startupWindow_;
   bool serverChosen_ = false;
   bool serverUsable_ = false;
   UpdateServerAddress server_;
@@ -131,8 +181,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
                             commandLine ? commandLine : "");
   vorunda::Win32Startup startup(instance, showCommand);
   const int exitCode = vorunda::runStartup(startup);
-  // A scan thread may still be running (the window was closed during the scan): end the
-  // process here, which stops it, rather than returning into the run-time library's exit,
+  // A scan thread may still be running (the window was closed during the scan), or a
+  // version query that the start-up window's Cancel left behind: end the process here,
+  // which stops it, rather than returning into the run-time library's exit,
   // whose destructors would run while the thread still uses the program's records.
   ExitProcess(UINT(exitCode));
 }

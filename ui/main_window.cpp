@@ -5,13 +5,16 @@
 
 #include "platform/win32/wide.h"
 #include "ui/skin_images.h"
+#include "ui/startup_window.h"
 #include "ui/ui_state.h"
 #include "ui/window_pages.h"
 
 namespace vorunda {
+
+const wchar_t kMainWindowClass[] = L"Quorvex";
+
 namespace {
 
-constexpr wchar_t kMainWindowClass[] = L"Quorvex";
 UINT taskbarButtonCreated = 0;
 
 // A fresh taskbar list each time the shell (re-)creates the taskbar button; the one it
@@ -58,6 +61,10 @@ LRESULT onMouseWheel(WPARAM wParam, LPARAM lParam) {
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (taskbarButtonCreated != 0 && message == taskbarButtonCreated && appSettings().isWindows7)
     onTaskbarButtonCreated();
+  if (message == bringForwardMessage()) {  // a second start of the program
+    onBringForwardRequest();
+    return 0;
+  }
   switch (message) {
     case WM_CREATE: return onCreate();
     case WM_DESTROY: PostQuitMessage(0); return 0;

@@ -7,6 +7,9 @@
 
 namespace vorunda {
 
+// The main window's class name, "Quorvex"; a second start finds the running copy by it.
+extern const wchar_t kMainWindowClass[];
+
 // RegisterClassExW of "Quorvex"; false on failure.
 bool registerMainWindowClass(HINSTANCE instance);
 
