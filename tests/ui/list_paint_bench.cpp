@@ -1,8 +1,9 @@
 // Benchmark, run by hand under Wine on a display (not a test): one paint of the results
 // list for each list size asked for, with the list still and after a one-row scroll, at
 // the top and at the bottom of the list, beside yardsticks measured in the same run: one
-// frame of 16 ms, and the rows one screen holds drawn with plain GradientFill and
-// DrawTextW calls (the least any list must do per paint). It also prints the process's
+// frame of 16 ms, the rows one screen holds drawn with plain GradientFill and DrawTextW
+// calls (the least any list must do per paint), and the vertical scroll bar moved by
+// one with nothing else (what every scroll costs before the list paints anything). It also prints the process's
 // USER and GDI object counts and its windows once each list has been painted.
 //
 //   list_paint_bench.exe [ROUNDS] [DETECTIONS ...]     (default: 40 1000 100000)
@@ -117,6 +118,33 @@ Figures screenfulYardstick(HWND client, HFONT textFont, int rows, int rounds) {
   return figures;
 }
 
+// Yardstick: the vertical bar alone moved by one, back and forth, as every scroll must
+// (SetScrollInfo with SIF_POS, redrawn), with no paint of the client.
+Figures scrollBarYardstick(HWND client, int rounds) {
+  SCROLLINFO saved = {};
+  saved.cbSize = sizeof saved;
+  saved.fMask = SIF_ALL;
+  GetScrollInfo(client, SB_VERT, &saved);
+  SCROLLINFO range = saved;
+  range.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  range.nMin = 0;
+  range.nMax = 100;
+  range.nPage = 9;
+  range.nPos = 0;
+  SetScrollInfo(client, SB_VERT, &range, TRUE);
+  const Figures figures = measure(rounds, [&](int r) {
+    SCROLLINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_POS;
+    info.nPos = r % 2 ? 0 : 1;
+    SetScrollInfo(client, SB_VERT, &info, TRUE);
+    pump();
+  });
+  saved.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  SetScrollInfo(client, SB_VERT, &saved, TRUE);
+  return figures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,6 +192,7 @@ int main(int argc, char** argv) {
   RECT clientRect;
   GetClientRect(client, &clientRect);
   const Figures yardstick = screenfulYardstick(client, skin.riskFont, int(clientRect.bottom / 16) + 1, rounds);
+  Figures barYardstick;
 
   for (int detections : sizes) {
     ScanProgress progress;
@@ -191,6 +220,7 @@ int main(int argc, char** argv) {
     };
     const Figures topStill = measure(rounds, still);
     const Figures topScrolled = measure(rounds, scrolled);
+    if (barYardstick.median == 0) barYardstick = scrollBarYardstick(client, rounds);
     SendMessageW(client, WM_VSCROLL, SB_BOTTOM, 0);
     UpdateWindow(client);
     pump();
@@ -212,6 +242,8 @@ int main(int argc, char** argv) {
     showDetectionList(nullptr);
   }
   std::printf("\nyardstick: one screenful drawn with plain calls %6.2f %8.2f\n", yardstick.median, yardstick.best);
+  std::printf("yardstick: the scroll bar alone moved by one      %6.2f %8.2f\n", barYardstick.median,
+              barYardstick.best);
   std::printf("one frame                                       %6.2f\n", 16.0);
   DestroyWindow(host);
   return 0;
