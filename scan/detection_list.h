@@ -43,8 +43,8 @@ class Detection {
   const std::u16string& name() const { return name_; }
   RiskLevel risk() const { return risk_; }
   DetectionSource source() const { return source_; }
-  // Decimal text naming this entry uniquely while its list exists; the results list
-  // gives it to the entry's controls and turns it back with DetectionList::find.
+  // Decimal text naming this entry uniquely while its list exists; DetectionList::find
+  // turns it back.
   const std::u16string& identifierText() const { return identifierText_; }
 
   // Number of locations linked so far (at least 1 once the entry is in the list).
