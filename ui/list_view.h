@@ -43,8 +43,9 @@ void fillListViewSkin(const SkinConfig& config, const UiStrings& strings, const 
 
 // Creation, in this order, once: the frame as a child of `mainWindow` (registering its
 // class and making its pens), then the client inside it (registering its class, setting
-// the view state to its initial values and both scroll bars to their empty ranges).
-// Each returns the window, or null when it could not be made.
+// the view state to its initial values and both scroll bars to their empty ranges, and
+// making the tooltip of cut names). Each returns the window, or null when it could not
+// be made; a list without its tooltip works, showing cut names cut.
 HWND createCustomListView(HWND mainWindow, const ListViewSkin& skin);
 HWND createCustomListViewClient();
 
