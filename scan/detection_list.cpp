@@ -34,6 +34,7 @@ void DetectionList::appendLocation(Detection& entry, std::u16string_view locatio
   entry.lastLocation_->next_.store(added, std::memory_order_release);
   entry.lastLocation_ = added;
   entry.locationCount_.fetch_add(1, std::memory_order_acq_rel);
+  locationTotal_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 Detection* DetectionList::appendEntry(std::u16string_view name, RiskLevel risk,
@@ -56,6 +57,7 @@ Detection* DetectionList::appendEntry(std::u16string_view name, RiskLevel risk,
     head_.store(entry, std::memory_order_release);
   tail_ = entry;
   size_.fetch_add(1, std::memory_order_acq_rel);
+  locationTotal_.fetch_add(1, std::memory_order_acq_rel);
   return entry;
 }
 

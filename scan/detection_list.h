@@ -6,8 +6,8 @@
 // thread walks the list while it grows: an entry, and a location, is linked in only
 // once it is complete (release store), and readers follow the links with acquire loads,
 // so a reader never meets a half-built entry. Entries are never removed or moved while
-// the list exists. The expanded flag and the interface handles of an entry belong to the
-// user-interface thread alone.
+// the list exists. The expanded flag of an entry belongs to the user-interface thread
+// alone.
 #pragma once
 
 #include <atomic>
@@ -43,8 +43,8 @@ class Detection {
   const std::u16string& name() const { return name_; }
   RiskLevel risk() const { return risk_; }
   DetectionSource source() const { return source_; }
-  // Decimal text naming this entry uniquely while its list exists; the results list
-  // gives it to the entry's controls and turns it back with DetectionList::find.
+  // Decimal text naming this entry uniquely while its list exists; DetectionList::find
+  // turns it back.
   const std::u16string& identifierText() const { return identifierText_; }
 
   // Number of locations linked so far (at least 1 once the entry is in the list).
@@ -55,11 +55,8 @@ class Detection {
   Detection* next() { return next_.load(std::memory_order_acquire); }
 
   // Interface state, written and read on the user-interface thread only: whether the
-  // results list shows every location, and the handles of the entry's two controls
-  // (0 until created).
+  // results list shows every location.
   bool expanded = false;
-  uintptr_t linkWindow = 0;
-  uintptr_t plusMinusWindow = 0;
 
  private:
   friend class DetectionList;
@@ -100,6 +97,11 @@ class DetectionList {
   // Number of entries linked so far.
   uint32_t size() const { return size_.load(std::memory_order_acquire); }
 
+  // Number of locations linked so far over all entries. It grows after the location's
+  // entry shows it in locationCount, so a reader that reads this first and the counts
+  // after never sees a count below what this total includes.
+  uint32_t locationTotal() const { return locationTotal_.load(std::memory_order_acquire); }
+
   const Detection* first() const { return head_.load(std::memory_order_acquire); }
   Detection* first() { return head_.load(std::memory_order_acquire); }
 
@@ -116,6 +118,7 @@ class DetectionList {
   std::atomic<Detection*> head_{nullptr};
   Detection* tail_ = nullptr;  // scan thread only
   std::atomic<uint32_t> size_{0};
+  std::atomic<uint32_t> locationTotal_{0};
 };
 
 // The risk of a file hit by its name: low for "heuristic.hiddenmodule", medium for names

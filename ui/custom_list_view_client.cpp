@@ -1,13 +1,22 @@
-// CustomListViewClient: the scrolling area of the results list. Each paint walks the
-// whole detection list: a gradient block per detection, then its name link, detail text,
-// plus/minus box and either its location lines or the "ViewDetails" line. Scrolling is
-// by rows vertically and by 4 pixels sideways; the wheel moves one row per notch.
+// CustomListViewClient: the scrolling area of the results list. A paint draws only the
+// blocks in sight, found through the row index: each block's gradient, its name as a
+// link (cut with an ellipsis at the divider), its detail text, its plus/minus box and
+// either its location lines or the "ViewDetails" line. The names and boxes are parts of
+// this window, found under the mouse by the list's hit test: the hand cursor over a
+// drawn name, a click there opens its encyclopedia page, a click on a box opens or
+// closes the block, and a cut name shows whole in a tooltip while the pointer rests on
+// it. Scrolling is by rows vertically and by 4 pixels sideways; the wheel moves one row
+// per notch.
 #include <windows.h>
+#include <windowsx.h>
+#include <commctrl.h>
 
 #include <algorithm>
 
+#include "platform/shell_open.h"
 #include "ui/list_view.h"
 #include "ui/list_view_shared.h"
+#include "ui/redirect_links.h"
 #include "ui/ui_state.h"
 
 namespace vorunda {
@@ -18,45 +27,14 @@ const wchar_t kClassName[] = L"CustomListViewClient";
 // Flags of every text drawn from scan data: a '&' in a name or path is a character, not
 // a mnemonic prefix.
 constexpr UINT kLineFlags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+// A name is drawn from the top of its row, as text put at the row's corner, and cut
+// with an ellipsis where its column ends.
+constexpr UINT kNameFlags = DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
+// The one tool of the name tip.
+constexpr UINT_PTR kTipTool = 1;
 
 bool overlapsClient(int32_t top, int32_t bottom, const RECT& client) {
   return bottom > client.top && top < client.bottom;
-}
-
-bool overlapsClient(const ListRect& r, const RECT& client) {
-  return r.right > client.left && r.left < client.right && overlapsClient(r.top, r.bottom, client);
-}
-
-// The width of a location line in the locations' font (selected in `dc`). A location's
-// text never changes and the font is the skin's for the whole run, so each line is
-// measured once: every paint needs the widest expanded line, and measuring thousands of
-// lines each time would make a long list's paint slower than a frame.
-int32_t locationWidth(HDC dc, const DetectionLocation* location) {
-  auto& widths = listViewShared().locationWidths;
-  auto known = widths.find(location);
-  if (known != widths.end()) return known->second;
-  SIZE size = {0, 0};
-  const std::u16string& text = location->text();
-  GetTextExtentPoint32W(dc, wide(text), int(text.size()), &size);
-  widths.emplace(location, int32_t(size.cx));
-  return size.cx;
-}
-
-// Moves a control to `place` unless it is there already or it is outside the client
-// both where it was and where it goes (then nobody can see or click it either way, and
-// a list of a thousand detections would spend each paint moving hidden windows).
-// The moves of one paint are made together (DeferWindowPos): the windows are then moved
-// and their areas invalidated once, not one by one.
-void placeControl(HDWP& moves, HWND control, ListRect& last, const ListRect& place, const RECT& client,
-                  bool fresh) {
-  if (!fresh && last == place) return;
-  if (!fresh && !overlapsClient(last, client) && !overlapsClient(place, client)) return;
-  if (moves)
-    moves = DeferWindowPos(moves, control, nullptr, place.left, place.top, place.right - place.left,
-                           place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  if (!moves)  // the batch could not grow: move this one alone
-    MoveWindow(control, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
-  last = place;
 }
 
 void drawText(HDC dc, const std::u16string& text, const ListRect& r, UINT flags) {
@@ -99,172 +77,112 @@ bool rowInSight(int32_t top, const RECT& client) {
   return overlapsClient(top, top + kListRowHeight, client);
 }
 
-// The rows an entry takes, from one read of its location count (the scan thread may
-// raise it meanwhile): the name row, then each location or the "ViewDetails" line.
-uint32_t rowsOf(bool expanded, uint32_t locationCount) {
-  return expanded ? 1 + locationCount : 2;
+// The width of a name in the names' font, as it is drawn uncut.
+int32_t nameWidth(HDC dc, const Detection& d) {
+  SelectedObject font(dc, listViewShared().skin.nameFont);
+  RECT measured = {0, 0, 0, 0};
+  DrawTextW(dc, wide(d.name()), int(d.name().size()), &measured, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  return measured.right - measured.left;
 }
 
-// Backgrounds first: each block's gradient reaches one row below the block, and the
-// next block paints over that row. Only the gradients in sight are filled.
-void paintBackgrounds(HDC dc, const DetectionList& detections, const ListViewState& state,
-                      const ListViewSkin& skin, const RECT& client) {
-  uint32_t row = 0;
-  for (const Detection* d = detections.first(); d; d = d->next()) {
-    const uint32_t rows = rowsOf(d->expanded, d->locationCount());
-    const BlockLayout block = layoutBlock(state, row, rows, 0);
-    if (overlapsClient(block.gradient.top, block.gradient.bottom, client)) {
-      const uint32_t risk = uint32_t(d->risk()) <= 3 ? uint32_t(d->risk()) : 0;
-      fillGradient(dc,
-                   RECT{block.gradient.left, block.gradient.top, block.gradient.right, block.gradient.bottom},
-                   skin.riskColor1[risk], skin.riskColor2[risk], GRADIENT_FILL_RECT_V);
-    }
-    row += rows;
-  }
+// What lies under client point (x, y), for the blocks the last paint drew.
+ListHit hitAt(HWND window, int32_t x, int32_t y) {
+  ListViewShared& list = listViewShared();
+  if (!list.detections) return {};
+  WindowDc dc(window);
+  return hitTestList(list.state, list.rows, ListPoint{x, y}, list.skin.plusBox.width, list.skin.plusBox.height,
+                     [&](const Detection& d) { return nameWidth(dc.dc(), d); });
 }
 
-// What the walk over the blocks shares: where it draws, and the batch of control moves
-// that is applied once at its end.
+// What one paint shares.
 struct BlockPaint {
-  HWND window;
   HDC dc;
   RECT client;
   ListViewShared& list;
-  HDWP moves;
-  bool placeAll;  // every control is placed, moved or not (the previous batch failed)
 };
 
-// The block's layout for the scroll position, with its name link placed (created when
-// the detection is new). The name is measured only where its row is or was in sight:
-// its width moves nothing else.
-BlockLayout placeNameLink(BlockPaint& paint, Detection& d, ListChildPlaces& places, uint32_t row,
-                          uint32_t rows, bool nameRowShown) {
-  const ListViewSkin& skin = paint.list.skin;
-  int32_t nameWidth = places.link.right - places.link.left - 4;
-  bool freshLink = paint.placeAll;
-  if (!d.linkWindow) {
-    d.linkWindow = uintptr_t(createMalwareLinkStatic(paint.window, d));
-    freshLink = true;
-  }
-  if (nameRowShown || overlapsClient(places.link.top, places.link.bottom, paint.client) || freshLink) {
-    SelectedObject font(paint.dc, skin.nameFont);
-    RECT measured = {0, 0, 0, 0};
-    DrawTextW(paint.dc, wide(d.name()), int(d.name().size()), &measured,
-              DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-    nameWidth = measured.right - measured.left;
-  }
-  const BlockLayout block = layoutBlock(paint.list.state, row, rows, nameWidth);
-  placeControl(paint.moves, HWND(d.linkWindow), places.link, block.link, paint.client, freshLink);
-  return block;
-}
-
-// "3 malware traces - medium risk" beside the name, in the risk font and colour; the
+// The name row of block `index`: the name in the link font and colour, cut at the end
+// of its column, and "3 malware traces - medium risk" in the risk font and colour. The
 // locations' colour is put back for the lines below.
-void drawDetailText(const BlockPaint& paint, const Detection& d, uint32_t locationCount,
-                    const BlockLayout& block) {
+void paintNameRow(const BlockPaint& paint, size_t index, const BlockLayout& block) {
   const ListViewSkin& skin = paint.list.skin;
+  const Detection& d = paint.list.rows.entry(index);
+  {
+    SelectedObject font(paint.dc, skin.nameFont);
+    SetTextColor(paint.dc, skin.nameColor);
+    drawText(paint.dc, d.name(), block.nameColumn, kNameFlags);
+  }
   SelectedObject font(paint.dc, skin.riskFont);
   SetTextColor(paint.dc, skin.riskColor);
-  drawText(paint.dc, detectionDetailText(skin.strings, d.source(), locationCount, d.risk()), block.detail,
-           kLineFlags);
+  // The count of the rows shown: an open block's lines are those the index counted.
+  const uint32_t count = d.expanded ? paint.list.rows.rows(index) - 1 : d.locationCount();
+  drawText(paint.dc, detectionDetailText(skin.strings, d.source(), count, d.risk()), block.detail, kLineFlags);
   SetTextColor(paint.dc, skin.locationsColor);
 }
 
-void placePlusBox(BlockPaint& paint, Detection& d, ListChildPlaces& places, const BlockLayout& block) {
-  const ListViewSkin& skin = paint.list.skin;
-  bool freshBox = paint.placeAll;
-  if (!d.plusMinusWindow) {
-    d.plusMinusWindow = uintptr_t(createPlusMinusButton(paint.window, d));
-    freshBox = true;
-  }
-  const ListRect box = {block.plusMinus.x, block.plusMinus.y, block.plusMinus.x + skin.plusBox.width,
-                        block.plusMinus.y + skin.plusBox.height};
-  placeControl(paint.moves, HWND(d.plusMinusWindow), places.box, box, paint.client, freshBox);
-}
-
-// The location lines of an expanded block from list row `row` on, at most
-// `locationCount` of them. Every line is measured, seen or not: the widest one sets the
-// horizontal range.
-void paintLocationLines(const BlockPaint& paint, const Detection& d, uint32_t locationCount, uint32_t row) {
-  ListViewState& state = paint.list.state;
-  const ListViewSkin& skin = paint.list.skin;
-  uint32_t drawn = 0;
-  for (const DetectionLocation* l = d.firstLocation(); l && drawn < locationCount; l = l->next(), ++drawn) {
-    const int32_t lineTop = rowTop(state, row + drawn);
-    widenHorizontalMaximum(state, locationWidth(paint.dc, l));
-    if (rowInSight(lineTop, paint.client)) {
-      const ListPoint icon = locationIconAt(state, lineTop);
-      copyImageAt(paint.dc, skin.locationIcon, icon.x, icon.y);
-      drawText(paint.dc, l->text(), locationTextRect(state, lineTop), kLineFlags);
-    }
-  }
-}
-
-// One detection's block from list row `row` on: its name link and detail text, its
-// plus/minus box, then its location lines or the "ViewDetails" line. Returns the rows
-// it took.
-uint32_t paintBlock(BlockPaint& paint, Detection& d, ListChildPlaces& places, uint32_t row) {
+// The location lines in sight of an open block whose lines start at list row `row`.
+void paintLocationLines(const BlockPaint& paint, const Detection& d, uint32_t lines, uint32_t row) {
   const ListViewState& state = paint.list.state;
-  const uint32_t count = d.locationCount();
-  const uint32_t rows = rowsOf(d.expanded, count);
-  const bool nameRowShown = rowInSight(rowTop(state, row), paint.client);
-  const BlockLayout block = placeNameLink(paint, d, places, row, rows, nameRowShown);
-  if (nameRowShown) drawDetailText(paint, d, count, block);
-  placePlusBox(paint, d, places, block);
+  const ListViewSkin& skin = paint.list.skin;
+  uint32_t k = 0;
+  for (const DetectionLocation* l = d.firstLocation(); l && k < lines; l = l->next(), ++k) {
+    const int32_t lineTop = rowTop(state, row + k);
+    if (lineTop >= paint.client.bottom) break;
+    if (!rowInSight(lineTop, paint.client)) continue;
+    const ListPoint icon = locationIconAt(state, lineTop);
+    copyImageAt(paint.dc, skin.locationIcon, icon.x, icon.y);
+    drawText(paint.dc, l->text(), locationTextRect(state, lineTop), kLineFlags);
+  }
+}
+
+// Block `index` of the index: its gradient (one row deeper than the block; the next
+// block paints over that row), name row, box, and lines.
+void paintBlock(const BlockPaint& paint, size_t index) {
+  const ListViewState& state = paint.list.state;
+  const ListViewSkin& skin = paint.list.skin;
+  const Detection& d = paint.list.rows.entry(index);
+  const uint32_t first = paint.list.rows.firstRow(index);
+  const uint32_t rows = paint.list.rows.rows(index);
+  const bool nameRowShown = rowInSight(rowTop(state, first), paint.client);
+  const BlockLayout block = layoutBlock(state, first, rows, nameRowShown ? nameWidth(paint.dc, d) : 0);
+  const uint32_t risk = uint32_t(d.risk()) <= 3 ? uint32_t(d.risk()) : 0;
+  fillGradient(paint.dc, RECT{block.gradient.left, block.gradient.top, block.gradient.right, block.gradient.bottom},
+               skin.riskColor1[risk], skin.riskColor2[risk], GRADIENT_FILL_RECT_V);
+  if (nameRowShown) paintNameRow(paint, index, block);
+  if (rowInSight(block.firstLineTop, paint.client))
+    copyImageAt(paint.dc, d.expanded ? skin.minusBox : skin.plusBox, block.plusMinus.x, block.plusMinus.y);
   if (d.expanded) {
-    paintLocationLines(paint, d, count, row + 1);
-  } else {
-    const int32_t lineTop = rowTop(state, row + 1);
-    if (rowInSight(lineTop, paint.client))
-      drawText(paint.dc, paint.list.skin.strings.viewDetails, viewDetailsRect(state, lineTop), kLineFlags);
+    paintLocationLines(paint, d, rows - 1, first + 1);
+  } else if (rowInSight(block.firstLineTop, paint.client)) {
+    drawText(paint.dc, skin.strings.viewDetails, viewDetailsRect(state, block.firstLineTop), kLineFlags);
   }
-  return rows;
 }
 
-// Applies the paint's moves together. A failed batch drops the moves queued in it: the
-// next paint places every control.
-void applyMoves(BlockPaint& paint) {
-  if (paint.moves) {
-    EndDeferWindowPos(paint.moves);
-    return;
-  }
-  paint.list.places.clear();
-  paint.list.placeAll = true;
-  InvalidateRect(paint.window, nullptr, TRUE);
-}
-
-// The blocks in list order, each child control placed where its block is. The locations'
-// font and colour stay selected for the whole walk (every expanded line is measured);
-// the name and detail fonts are put in only for the rows in sight.
-void paintBlocks(HWND window, HDC dc, const RECT& client, DetectionList& detections) {
-  ListViewShared& list = listViewShared();
-  SelectedObject locationsFont(dc, list.skin.locationsFont);
-  SetTextColor(dc, list.skin.locationsColor);
-  BlockPaint paint{window, dc, client, list, BeginDeferWindowPos(16), list.placeAll};
-  list.placeAll = false;
-  uint32_t row = 0;
-  size_t index = 0;
-  for (Detection* d = detections.first(); d; d = d->next(), ++index) {
-    if (list.places.size() <= index) list.places.resize(index + 1);
-    row += paintBlock(paint, *d, list.places[index], row);
-  }
-  applyMoves(paint);
-}
-
-// The rows of one paint, drawn into `dc`: the scroll position is settled for the rows
-// there are, then the backgrounds and the blocks in sight are drawn.
+// The rows of one paint, drawn into `dc`: the index catches up with the list, the scroll
+// position is settled for the rows there are, then the blocks in sight are drawn, from
+// the one holding the top row down to the last one that reaches into the client.
 void paintRows(HWND window, HDC dc) {
   ListViewShared& list = listViewShared();
   RECT client;
   GetClientRect(window, &client);
-  DetectionList* detections = list.detections;
-  const uint32_t rowCount = detections ? detections->rowCount() : 0;
-  if (beginListPaint(list.state, client.right, client.bottom, rowCount))
+  SelectedObject locationsFont(dc, list.skin.locationsFont);
+  list.rows.refresh([dc](const std::u16string& text) {
+    SIZE size = {0, 0};
+    GetTextExtentPoint32W(dc, wide(text), int(text.size()), &size);
+    return int32_t(size.cx);
+  });
+  if (beginListPaint(list.state, client.right, client.bottom, list.rows.rowCount()))
     setScrollPosition(window, SB_VERT, list.state.vertical.position);
-  if (!detections) return;
+  if (list.rows.widestLine() >= 0) widenHorizontalMaximum(list.state, list.rows.widestLine());
+  if (!list.detections) return;
   SetBkMode(dc, TRANSPARENT);
-  paintBackgrounds(dc, *detections, list.state, list.skin, client);
-  paintBlocks(window, dc, client, *detections);
+  SetTextColor(dc, list.skin.locationsColor);
+  const BlockPaint paint{dc, client, list};
+  const uint32_t topRow = uint32_t(list.state.vertical.position);
+  for (size_t k = list.rows.blockAt(topRow); k < list.rows.size(); ++k) {
+    if (rowTop(list.state, list.rows.firstRow(k)) >= client.bottom) break;
+    paintBlock(paint, k);
+  }
 }
 
 bool sameNumbers(const ListScrollAxis& a, const ListScrollAxis& b) {
@@ -298,6 +216,98 @@ void updateScrollBars(HWND window) {
   }
 }
 
+// The name tip's tool, with `text` (null: none).
+TTTOOLINFOW tipTool(HWND client, const std::u16string* text) {
+  TTTOOLINFOW tool = {};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+  tool.hwnd = client;
+  tool.uId = kTipTool;
+  tool.lpszText = text ? const_cast<wchar_t*>(wide(*text)) : const_cast<wchar_t*>(L"");
+  return tool;
+}
+
+void hideTip() {
+  ListViewShared& list = listViewShared();
+  if (list.tipEntry == SIZE_MAX) return;
+  list.tipEntry = SIZE_MAX;
+  if (!list.tip) return;
+  TTTOOLINFOW tool = tipTool(list.client, nullptr);
+  SendMessageW(list.tip, TTM_TRACKACTIVATE, FALSE, LPARAM(&tool));
+}
+
+// Shows the whole name of `hit`'s detection just below its row, from the name's left.
+void showTip(HWND window, const ListHit& hit) {
+  ListViewShared& list = listViewShared();
+  if (!list.tip || list.tipEntry == hit.entry) return;
+  const std::u16string& name = list.rows.entry(hit.entry).name();
+  TTTOOLINFOW tool = tipTool(window, &name);
+  SendMessageW(list.tip, TTM_UPDATETIPTEXTW, 0, LPARAM(&tool));
+  POINT at = {kNameLeft, rowTop(list.state, hit.row) + kListRowHeight + 1};
+  ClientToScreen(window, &at);
+  SendMessageW(list.tip, TTM_TRACKPOSITION, 0, MAKELPARAM(at.x, at.y));
+  SendMessageW(list.tip, TTM_TRACKACTIVATE, TRUE, LPARAM(&tool));
+  list.tipEntry = hit.entry;
+}
+
+// Asks for a report when the pointer rests (WM_MOUSEHOVER) and when it leaves.
+void armHover(HWND window) {
+  TRACKMOUSEEVENT track = {};
+  track.cbSize = sizeof track;
+  track.dwFlags = TME_HOVER | TME_LEAVE;
+  track.hwndTrack = window;
+  track.dwHoverTime = HOVER_DEFAULT;
+  if (TrackMouseEvent(&track)) listViewShared().hoverArmed = true;
+}
+
+// The pointer moved: a tip stays only while it is over the name it shows; over another
+// cut name the next rest shows that one.
+void onMouseMove(HWND window, int32_t x, int32_t y) {
+  ListViewShared& list = listViewShared();
+  const ListHit hit = hitAt(window, x, y);
+  const bool onCutName = hit.part == ListPart::Name && hit.nameClipped;
+  if (!onCutName || hit.entry != list.tipEntry) hideTip();
+  if (onCutName && list.tipEntry == SIZE_MAX && !list.hoverArmed) armHover(window);
+}
+
+void onMouseHover(HWND window, int32_t x, int32_t y) {
+  listViewShared().hoverArmed = false;
+  const ListHit hit = hitAt(window, x, y);
+  if (hit.part == ListPart::Name && hit.nameClipped) showTip(window, hit);
+}
+
+void onMouseLeave() {
+  listViewShared().hoverArmed = false;
+  hideTip();
+}
+
+// A click is the left button going up: on a drawn name it opens the name's encyclopedia
+// page (a failed attempt is made once more; what the second gives is not looked at), on
+// a box it opens or closes the block. Anywhere else, the detail text included, nothing.
+void onButtonUp(HWND window, int32_t x, int32_t y) {
+  ListViewShared& list = listViewShared();
+  const ListHit hit = hitAt(window, x, y);
+  hideTip();
+  if (hit.part == ListPart::Name) {
+    const Detection& d = list.rows.entry(hit.entry);
+    openWithOneRetry(systemShellOpen(),
+                     encyclopediaAddress(list.skin.encyclopediaBase, list.skin.langId, d.source(), d.name()));
+  } else if (hit.part == ListPart::Box) {
+    Detection& d = list.rows.entry(hit.entry);
+    setDetectionExpanded(d, !d.expanded);
+  }
+}
+
+// The hand over a drawn name, the arrow elsewhere in the client.
+bool onSetCursor(HWND window) {
+  POINT p;
+  GetCursorPos(&p);
+  ScreenToClient(window, &p);
+  const bool onName = hitAt(window, p.x, p.y).part == ListPart::Name;
+  SetCursor(LoadCursorW(nullptr, onName ? IDC_HAND : IDC_ARROW));
+  return true;
+}
+
 void onPaint(HWND window) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
@@ -318,6 +328,7 @@ void onScroll(HWND window, int bar, int32_t request) {
   info.fMask = SIF_POS | SIF_TRACKPOS;
   GetScrollInfo(window, bar, &info);
   int32_t position = 0;
+  hideTip();
   if (applyScrollRequest(axis, request, bar == SB_VERT ? 1 : kListHorizontalStep, info.nPos, info.nTrackPos,
                          position))
     setScrollPosition(window, bar, position);
@@ -327,6 +338,7 @@ void onScroll(HWND window, int bar, int32_t request) {
 void onWheel(HWND window, int32_t delta) {
   int32_t position = 0;
   if (applyWheel(listViewShared().state, delta, position)) {
+    hideTip();
     setScrollPosition(window, SB_VERT, position);
     InvalidateRect(window, nullptr, TRUE);
   }
@@ -346,19 +358,60 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_MOUSEWHEEL:
       onWheel(window, GET_WHEEL_DELTA_WPARAM(wParam));
       return 0;
+    case WM_SETCURSOR:
+      if (LOWORD(lParam) == HTCLIENT && onSetCursor(window)) return TRUE;
+      break;
+    case WM_MOUSEMOVE:
+      onMouseMove(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      return 0;
+    case WM_MOUSEHOVER:
+      onMouseHover(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      return 0;
+    case WM_MOUSELEAVE:
+      onMouseLeave();
+      return 0;
+    case WM_LBUTTONUP:
+      onButtonUp(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The tooltip that shows cut names whole: one tracked tool, placed by the list. Its
+// text is a detection's name, so '&' is shown, not taken as a mnemonic; a name wider
+// than the list wraps. Null when the common controls could not make it.
+HWND createNameTip(HWND client, int32_t maxWidth) {
+  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&controls);
+  HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, client, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+  if (!tip) return nullptr;
+  TTTOOLINFOW tool = tipTool(client, nullptr);
+  SendMessageW(tip, TTM_ADDTOOLW, 0, LPARAM(&tool));
+  SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, maxWidth);
+  return tip;
 }
 
 }  // namespace
 
 void showDetectionList(DetectionList* detections) {
   ListViewShared& list = listViewShared();
+  hideTip();
   list.detections = detections;
-  list.places.clear();
-  list.locationWidths.clear();
+  list.rows.reset(detections);
   if (list.client) InvalidateRect(list.client, nullptr, TRUE);
 }
+
+void setDetectionExpanded(Detection& detection, bool expanded) {
+  ListViewShared& list = listViewShared();
+  if (detection.expanded == expanded) return;
+  detection.expanded = expanded;
+  list.rows.markExpandedChanged();
+  if (list.client) InvalidateRect(list.client, nullptr, TRUE);
+}
+
+HWND listNameTipWindow() { return listViewShared().tip; }
 
 HWND createCustomListViewClient() {
   ListViewShared& list = listViewShared();
@@ -387,6 +440,7 @@ HWND createCustomListViewClient() {
   setScrollInfo(list.client, SB_HORZ, horizontal);
   list.state.vertical.barShown = true;
   list.state.horizontal.barShown = true;
+  if (!list.tip) list.tip = createNameTip(list.client, list.skin.place.width);
   return list.client;
 }
 

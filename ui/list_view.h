@@ -1,8 +1,10 @@
 // The results list: a frame with a two-column header whose divider can be dragged
-// ("CustomListView"), the scrolling client with one block of rows per detection
-// ("CustomListViewClient"), and per detection a name link ("MalwareLinkStatic") and a
-// plus/minus box ("PlusMinusButton"). Every window runs on the user-interface thread;
-// the list it shows may still grow on the scan thread (see scan/detection_list.h).
+// ("CustomListView") and the scrolling client with one block of rows per detection
+// ("CustomListViewClient"). The client draws each detection's name link and plus/minus
+// box itself and finds them again under the mouse, so the list's windows are these two
+// and one tooltip however many detections there are. Every window runs on the
+// user-interface thread; the list it shows may still grow on the scan thread (see
+// scan/detection_list.h).
 #pragma once
 
 #include <windows.h>
@@ -41,14 +43,23 @@ void fillListViewSkin(const SkinConfig& config, const UiStrings& strings, const 
 
 // Creation, in this order, once: the frame as a child of `mainWindow` (registering its
 // class and making its pens), then the client inside it (registering its class, setting
-// the view state to its initial values and both scroll bars to their empty ranges).
-// Each returns the window, or null when it could not be made.
+// the view state to its initial values and both scroll bars to their empty ranges, and
+// making the tooltip of cut names). Each returns the window, or null when it could not
+// be made; a list without its tooltip works, showing cut names cut.
 HWND createCustomListView(HWND mainWindow, const ListViewSkin& skin);
 HWND createCustomListViewClient();
 
 // The list the client shows from its next paint on; null shows nothing. The list must
 // outlive the windows (it lives until the message loop has ended).
 void showDetectionList(DetectionList* detections);
+
+// Opens (shows every location of) or closes a detection's block and repaints the list:
+// what a click on its box does.
+void setDetectionExpanded(Detection& detection, bool expanded);
+
+// The tooltip that shows a name cut at the divider whole, null before creation or when
+// it could not be made.
+HWND listNameTipWindow();
 
 // The two windows, null before creation. The main window forwards WM_MOUSEWHEEL to the
 // client, and the scan's hits invalidate it.

@@ -52,7 +52,11 @@ BlockLayout layoutBlock(const ListViewState& state, uint32_t firstRow, uint32_t 
   BlockLayout layout;
   layout.gradient = {0, top, state.clientWidth,
                      int32_t(firstRow + rows + 1) * kListRowHeight + y};
-  layout.link = {4, top, 4 + nameWidth + 4, top + kListRowHeight};
+  const int32_t columnRight = std::max(kNameLeft, state.dividerX - kNameGap);
+  layout.nameColumn = {kNameLeft, top, columnRight, top + kListRowHeight};
+  layout.nameClipped = nameWidth > columnRight - kNameLeft;
+  layout.link = {kNameLeft, top, std::min(columnRight, kNameLeft + std::max(0, nameWidth)),
+                 top + kListRowHeight};
   layout.detail = {state.dividerX + 4, top, state.clientWidth, top + kListRowHeight};
   layout.firstLineTop = top + kListRowHeight;
   layout.plusMinus = {state.xOffset() + 10, layout.firstLineTop + 4};
@@ -91,6 +95,46 @@ bool endListPaint(ListViewState& state) {
     return true;
   }
   return false;
+}
+
+static bool contains(const ListRect& r, ListPoint p) {
+  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+ListHit hitTestList(const ListViewState& state, const ListRowIndex& index, ListPoint point,
+                    int32_t boxWidth, int32_t boxHeight,
+                    const std::function<int32_t(const Detection&)>& nameWidth) {
+  ListHit hit;
+  if (point.x < 0 || point.y < 0 || point.x >= state.clientWidth || point.y >= state.clientHeight)
+    return hit;
+  const int64_t listY = int64_t(point.y) - state.yOffset();
+  if (listY < 0 || listY / kListRowHeight >= index.rowCount()) return hit;
+  const uint32_t row = uint32_t(listY / kListRowHeight);
+  const size_t entry = index.blockAt(row);
+  if (entry >= index.size()) return hit;
+  const uint32_t firstRow = index.firstRow(entry);
+  if (row == firstRow) {
+    BlockLayout block = layoutBlock(state, firstRow, index.rows(entry), 0);
+    if (point.x >= block.detail.left) {
+      hit.part = ListPart::Detail;
+    } else if (point.x < block.nameColumn.right) {
+      block = layoutBlock(state, firstRow, index.rows(entry), nameWidth(index.entry(entry)));
+      if (contains(block.link, point)) {
+        hit.part = ListPart::Name;
+        hit.nameClipped = block.nameClipped;
+      }
+    }
+  } else {
+    const BlockLayout block = layoutBlock(state, firstRow, index.rows(entry), 0);
+    const ListRect box = {block.plusMinus.x, block.plusMinus.y, block.plusMinus.x + boxWidth,
+                          block.plusMinus.y + boxHeight};
+    hit.part = contains(box, point) ? ListPart::Box : ListPart::Lines;
+  }
+  if (hit.part != ListPart::Nothing) {
+    hit.entry = entry;
+    hit.row = row;
+  }
+  return hit;
 }
 
 bool onDividerBand(const ListViewState& state, int32_t x) {

@@ -1,16 +1,19 @@
 // The results list's decisions, kept out of its window procedures: the view state, how
 // many rows each detection takes, where every block, text, box and icon of a paint goes
-// for the current scroll position, what each scroll request and wheel turn does to the
-// position, the detail text of a name row and the encyclopedia address of a name.
-// Portable; the window code of ui/ feeds it measured text widths and scroll messages.
+// for the current scroll position, which detection and which part of it lies under a
+// point, what each scroll request and wheel turn does to the position, the detail text
+// of a name row and the encyclopedia address of a name. Portable; the window code of
+// ui/ feeds it measured text widths, mouse positions and scroll messages.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "resources/ui_strings.h"
 #include "scan/detection_list.h"
+#include "ui/list_row_index.h"
 
 namespace vorunda {
 
@@ -25,6 +28,10 @@ constexpr int32_t kListHeaderHeight = 20;
 // Location text starts this far right of the left edge (after box and icon); the widest
 // location line plus this is the horizontal maximum.
 constexpr int32_t kLocationTextLeft = 46;
+// A name starts this far right of the client's left edge, and its column ends this far
+// left of the divider: a longer name is cut there with an ellipsis.
+constexpr int32_t kNameLeft = 4;
+constexpr int32_t kNameGap = 4;
 
 struct ListRect {
   int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -84,14 +91,18 @@ bool beginListPaint(ListViewState& state, int32_t clientWidth, int32_t clientHei
 // Where one detection's pieces go in a paint, in client coordinates.
 struct BlockLayout {
   ListRect gradient;       // the block's gradient, one row deeper than the block
-  ListRect link;           // the name link (name width plus 4), not scrolled sideways
+  ListRect nameColumn;     // what the name is drawn into, cut with an ellipsis at its end
+  ListRect link;           // the part of it the name covers: the clickable name
+  bool nameClipped;        // the name is wider than its column and shows cut
   ListRect detail;         // the detail text beside the name
   ListPoint plusMinus;     // top-left corner of the plus/minus box
   int32_t firstLineTop;    // top of the row after the name row
 };
 
 // The layout of a detection whose name row is row `firstRow` and which takes `rows`
-// rows, for a name `nameWidth` pixels wide.
+// rows, for a name `nameWidth` pixels wide. The name row does not follow horizontal
+// scrolling; the name column runs from x 4 to the divider less 4 (empty when the
+// divider is further left).
 BlockLayout layoutBlock(const ListViewState& state, uint32_t firstRow, uint32_t rows,
                         int32_t nameWidth);
 
@@ -110,6 +121,32 @@ void widenHorizontalMaximum(ListViewState& state, int32_t textWidth);
 // the last page when the lines narrowed under it. Returns true when the horizontal
 // position moved, in which case the client must paint again.
 bool endListPaint(ListViewState& state);
+
+// The parts of a detection a point can be on.
+enum class ListPart {
+  Nothing,      // no detection there, or empty space of a name row
+  Name,         // the drawn name: a click opens its encyclopedia page
+  Detail,       // the detail column of the name row
+  Box,          // the plus/minus box: a click opens or closes the block
+  Lines,        // a location line or the "ViewDetails" line, box aside
+};
+
+struct ListHit {
+  ListPart part = ListPart::Nothing;
+  size_t entry = 0;          // the detection's position in the index (not Nothing)
+  uint32_t row = 0;          // the list row under the point (not Nothing)
+  bool nameClipped = false;  // Name: the name shows cut, so a tip shows it whole
+};
+
+// What lies under client point `point` for the blocks of `index` as of its last
+// refresh: the drawn name (layoutBlock's link, so never the detail text, however long
+// the name), the box of the image size `boxWidth` x `boxHeight`, the detail column, the
+// lines. `nameWidth` measures a detection's name as it is drawn; it is asked only for a
+// point on a name row left of the divider. Outside the client or below the last row
+// there is nothing.
+ListHit hitTestList(const ListViewState& state, const ListRowIndex& index, ListPoint point,
+                    int32_t boxWidth, int32_t boxHeight,
+                    const std::function<int32_t(const Detection&)>& nameWidth);
 
 // Whether header x lies on the divider's grab band (divider x minus 1 to plus 2).
 bool onDividerBand(const ListViewState& state, int32_t x);

@@ -3,6 +3,9 @@
 vorunda_add_test(list_view_model_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/list_view_model_test.cpp
   LIBS vorunda_ui_model)
+vorunda_add_test(list_row_index_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/list_row_index_test.cpp
+  LIBS vorunda_ui_model)
 
 if(NOT WIN32 AND TARGET vorunda_server)
   vorunda_add_test(encyclopedia_address_server_test

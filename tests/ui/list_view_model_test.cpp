@@ -88,24 +88,35 @@ TEST(ListViewModel, RowsPerDetectionCollapsedAndExpanded) {
 }
 
 // Where every piece of a block goes, for scroll positions that move it up and sideways.
+// The name is drawn in its column (x 4 to the divider less 4) and the clickable link is
+// the part of the column the name covers.
 TEST(ListViewModel, BlockLayoutFollowsTheScrollPosition) {
   struct Case {
     uint32_t firstRow, rows;
     int32_t verticalPosition, horizontalPosition, dividerX, nameWidth;
-    ListRect gradient, link, detail;
+    ListRect gradient, nameColumn, link;
+    bool nameClipped;
+    ListRect detail;
     ListPoint plusMinus;
     int32_t firstLineTop;
   } cases[] = {
       // The first block, nothing scrolled: the gradient reaches one row below the block.
-      {0, 2, 0, 0, 359, 100, {0, 0, 718, 48}, {4, 0, 108, 16}, {363, 0, 718, 16}, {10, 20}, 16},
+      {0, 2, 0, 0, 359, 100, {0, 0, 718, 48}, {4, 0, 355, 16}, {4, 0, 104, 16}, false, {363, 0, 718, 16}, {10, 20}, 16},
       // An expanded block of 6 rows starting at row 2.
-      {2, 6, 0, 0, 359, 50, {0, 32, 718, 144}, {4, 32, 58, 48}, {363, 32, 718, 48}, {10, 52}, 48},
+      {2, 6, 0, 0, 359, 50, {0, 32, 718, 144}, {4, 32, 355, 48}, {4, 32, 54, 48}, false, {363, 32, 718, 48}, {10, 52}, 48},
       // Scrolled down 3 rows: everything moves up 48 pixels, the first block off the top.
-      {0, 2, 3, 0, 359, 100, {0, -48, 718, 0}, {4, -48, 108, -32}, {363, -48, 718, -32}, {10, -28}, -32},
+      {0, 2, 3, 0, 359, 100, {0, -48, 718, 0}, {4, -48, 355, -32}, {4, -48, 104, -32}, false, {363, -48, 718, -32}, {10, -28}, -32},
       // Scrolled sideways by 12: only the plus/minus box follows; name and detail stay.
-      {4, 2, 1, 12, 359, 70, {0, 48, 718, 96}, {4, 48, 78, 64}, {363, 48, 718, 64}, {-2, 68}, 64},
-      // A dragged divider moves the detail text, nothing else.
-      {0, 2, 0, 0, 200, 100, {0, 0, 718, 48}, {4, 0, 108, 16}, {204, 0, 718, 16}, {10, 20}, 16},
+      {4, 2, 1, 12, 359, 70, {0, 48, 718, 96}, {4, 48, 355, 64}, {4, 48, 74, 64}, false, {363, 48, 718, 64}, {-2, 68}, 64},
+      // A dragged divider moves the detail text and the end of the name column.
+      {0, 2, 0, 0, 200, 100, {0, 0, 718, 48}, {4, 0, 196, 16}, {4, 0, 104, 16}, false, {204, 0, 718, 16}, {10, 20}, 16},
+      // A name exactly as wide as its column is whole; one pixel more and it is cut.
+      {0, 2, 0, 0, 359, 351, {0, 0, 718, 48}, {4, 0, 355, 16}, {4, 0, 355, 16}, false, {363, 0, 718, 16}, {10, 20}, 16},
+      {0, 2, 0, 0, 359, 352, {0, 0, 718, 48}, {4, 0, 355, 16}, {4, 0, 355, 16}, true, {363, 0, 718, 16}, {10, 20}, 16},
+      // A long name under a divider moved left: cut at the divider, never reaching the
+      // detail text; a divider at the far left leaves the name no room at all.
+      {0, 2, 0, 0, 200, 600, {0, 0, 718, 48}, {4, 0, 196, 16}, {4, 0, 196, 16}, true, {204, 0, 718, 16}, {10, 20}, 16},
+      {0, 2, 0, 0, 1, 60, {0, 0, 718, 48}, {4, 0, 4, 16}, {4, 0, 4, 16}, true, {5, 0, 718, 16}, {10, 20}, 16},
   };
   for (const Case& c : cases) {
     ListViewState s = shippedState();
@@ -115,9 +126,12 @@ TEST(ListViewModel, BlockLayoutFollowsTheScrollPosition) {
     const BlockLayout b = layoutBlock(s, c.firstRow, c.rows, c.nameWidth);
     const std::string where = "row " + std::to_string(c.firstRow) + " v " +
                               std::to_string(c.verticalPosition) + " h " +
-                              std::to_string(c.horizontalPosition);
+                              std::to_string(c.horizontalPosition) + " divider " +
+                              std::to_string(c.dividerX) + " name " + std::to_string(c.nameWidth);
     EXPECT_EQ(b.gradient, c.gradient) << where;
+    EXPECT_EQ(b.nameColumn, c.nameColumn) << where;
     EXPECT_EQ(b.link, c.link) << where;
+    EXPECT_EQ(b.nameClipped, c.nameClipped) << where;
     EXPECT_EQ(b.detail, c.detail) << where;
     EXPECT_EQ(b.plusMinus, c.plusMinus) << where;
     EXPECT_EQ(b.firstLineTop, c.firstLineTop) << where;
@@ -133,6 +147,81 @@ TEST(ListViewModel, LocationLinesFollowTheHorizontalScroll) {
   EXPECT_EQ(locationIconAt(s, 32), (ListPoint{-12, 36}));
   EXPECT_EQ(locationTextRect(s, 32), (ListRect{6, 32, 678, 48}));
   EXPECT_EQ(viewDetailsRect(s, 32), (ListRect{-12, 32, 632, 48}));
+}
+
+// What lies under a point of the client: each part of a block for the shipped size,
+// scrolled both ways, blocks open and closed, the divider moved. Names measure 7 pixels
+// a unit; the plus/minus box is 9 x 9.
+TEST(ListViewModel, HitTestFindsTheDetectionAndThePart) {
+  const std::string longName = "Trojan.Win32.AVeryLongNameThatRunsWellPastTheDividerOfTheList";  // 62 units
+  PlantedList p({{"Alpha", 1, false}, {"Beta", 3, true}, {longName.c_str(), 1, false}, {"Delta", 1, false}});
+  // Rows: Alpha 0-1, Beta 2-5 (lines 3-5), the long name 6-7, Delta 8-9.
+  ListRowIndex index;
+  index.reset(&p.list);
+  index.refresh([](const std::u16string&) { return 0; });
+  const auto nameWidth = [](const Detection& d) { return int32_t(d.name().size()) * 7; };
+  using P = ListPart;
+  struct Case {
+    const char* what;
+    int32_t verticalPosition, horizontalPosition, dividerX;
+    ListPoint point;
+    ListPart part;
+    size_t entry;
+    uint32_t row;
+    bool clipped;
+  } cases[] = {
+      {"a short name", 0, 0, 359, {10, 5}, P::Name, 0, 0, false},
+      {"the name's last pixel (4 + 35 wide)", 0, 0, 359, {38, 15}, P::Name, 0, 0, false},
+      {"just right of the name", 0, 0, 359, {39, 5}, P::Nothing, 0, 0, false},
+      {"left of the name", 0, 0, 359, {3, 5}, P::Nothing, 0, 0, false},
+      {"the detail text", 0, 0, 359, {400, 5}, P::Detail, 0, 0, false},
+      {"between name column and detail", 0, 0, 359, {360, 5}, P::Nothing, 0, 0, false},
+      {"the plus box", 0, 0, 359, {14, 24}, P::Box, 0, 1, false},
+      {"the box's corners", 0, 0, 359, {10, 20}, P::Box, 0, 1, false},
+      {"past the box's corner", 0, 0, 359, {19, 29}, P::Lines, 0, 1, false},
+      {"the ViewDetails line", 0, 0, 359, {100, 24}, P::Lines, 0, 1, false},
+      {"an open block's minus box", 0, 0, 359, {14, 55}, P::Box, 1, 3, false},
+      {"an open block's last location line", 0, 0, 359, {60, 90}, P::Lines, 1, 5, false},
+      {"a cut name, well inside", 0, 0, 359, {300, 100}, P::Name, 2, 6, true},
+      {"a cut name at the column's end", 0, 0, 359, {354, 100}, P::Name, 2, 6, true},
+      {"past the cut name's column", 0, 0, 359, {356, 100}, P::Nothing, 0, 0, false},
+      {"the detail text beside a long name", 0, 0, 359, {380, 100}, P::Detail, 2, 6, false},
+      {"scrolled down 3 rows: Beta's box at the top", 3, 0, 359, {14, 8}, P::Box, 1, 3, false},
+      {"scrolled down 2 rows: Beta's name at the top", 2, 0, 359, {10, 5}, P::Name, 1, 2, false},
+      {"scrolled down 2 rows: Delta's name in the seventh row", 2, 0, 359, {10, 6 * 16 + 3}, P::Name, 3, 8, false},
+      {"scrolled sideways: the box has moved left", 0, 12, 359, {14, 24}, P::Lines, 0, 1, false},
+      {"scrolled sideways: the box's new place", 0, 12, 359, {3, 24}, P::Box, 0, 1, false},
+      {"scrolled sideways: the name stays", 0, 12, 359, {10, 5}, P::Name, 0, 0, false},
+      {"divider at 200: the long name ends at 196", 0, 0, 200, {195, 100}, P::Name, 2, 6, true},
+      {"divider at 200: right of the cut name", 0, 0, 200, {197, 100}, P::Nothing, 0, 0, false},
+      {"divider at 200: what was the name is detail text", 0, 0, 200, {300, 100}, P::Detail, 2, 6, false},
+      {"divider at 200: a short name is whole", 0, 0, 200, {10, 5}, P::Name, 0, 0, false},
+      {"divider at 2: no room for any name", 0, 0, 2, {4, 5}, P::Nothing, 0, 0, false},
+      {"divider at 2: the detail column starts at 6", 0, 0, 2, {6, 5}, P::Detail, 0, 0, false},
+      {"left of the client", 0, 0, 359, {-1, 5}, P::Nothing, 0, 0, false},
+      {"right of the client", 0, 0, 359, {718, 5}, P::Nothing, 0, 0, false},
+      {"below the client", 0, 0, 359, {10, 159}, P::Nothing, 0, 0, false},
+      {"scrolled to the end: Delta's line is the last", 1, 0, 359, {100, 8 * 16 + 8}, P::Lines, 3, 9, false},
+  };
+  for (const Case& c : cases) {
+    ListViewState s = shippedState();
+    s.vertical.position = c.verticalPosition;
+    s.horizontal.position = c.horizontalPosition;
+    s.dividerX = c.dividerX;
+    const ListHit hit = hitTestList(s, index, c.point, 9, 9, nameWidth);
+    EXPECT_EQ(int(hit.part), int(c.part)) << c.what;
+    if (c.part == P::Nothing) continue;
+    EXPECT_EQ(hit.entry, c.entry) << c.what;
+    EXPECT_EQ(hit.row, c.row) << c.what;
+    EXPECT_EQ(hit.nameClipped, c.clipped) << c.what;
+  }
+  // Below the last row (the last block's gradient runs on there) there is nothing.
+  PlantedList shortList({{"Alpha", 1, false}});
+  index.reset(&shortList.list);
+  index.refresh([](const std::u16string&) { return 0; });
+  EXPECT_EQ(int(hitTestList(shippedState(), index, {100, 24}, 9, 9, nameWidth).part), int(P::Lines));
+  EXPECT_EQ(int(hitTestList(shippedState(), index, {10, 40}, 9, 9, nameWidth).part), int(P::Nothing));
+  EXPECT_EQ(int(hitTestList(shippedState(), index, {14, 40}, 9, 9, nameWidth).part), int(P::Nothing));
 }
 
 TEST(ListViewModel, DividerBandAndDrag) {

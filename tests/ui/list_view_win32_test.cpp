@@ -1,9 +1,10 @@
 // The results list under Wine on the virtual display: a host window like the main
 // window, the list at the shipped skin's place, and planted detections. The screen is
-// read back at the rows' places; clicks, the wheel and the divider drag are real input
-// (SendInput); a name click goes through ShellExecuteW to a recorder registered for the
-// http scheme.
+// read back at the rows' places; clicks, the wheel, pointer rests and the divider drag
+// are real input (SendInput); a name click goes through ShellExecuteW to a recorder
+// registered for the http scheme.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -354,8 +355,7 @@ TEST_F(ResultsList, PlusBoxExpandsAndTheScrollRangeFollows) {
 
 TEST_F(ResultsList, WidestExpandedLineShowsTheHorizontalBar) {
   Detection* tool = entry(3);
-  tool->expanded = true;
-  InvalidateRect(customListViewClientWindow(), nullptr, TRUE);
+  setDetectionExpanded(*tool, true);
   pump(400);
   EXPECT_TRUE(barVisible(OBJID_HSCROLL));
   const SCROLLINFO h = scrollInfo(SB_HORZ);
@@ -373,8 +373,7 @@ TEST_F(ResultsList, WidestExpandedLineShowsTheHorizontalBar) {
   EXPECT_EQ(screen_.count(10, 20, 19, 29, kPlusInk), 0);
 
   // Collapsed again the lines are gone: the bar hides and the view returns to the left.
-  tool->expanded = false;
-  InvalidateRect(customListViewClientWindow(), nullptr, TRUE);
+  setDetectionExpanded(*tool, false);
   pump(400);
   EXPECT_FALSE(barVisible(OBJID_HSCROLL));
   EXPECT_EQ(listViewState().horizontal.position, 0);
@@ -456,13 +455,13 @@ TEST_F(ResultsList, PaintsWhileTheScanAppends) {
   });
   int paints = 0;
   while (!done) {
-    for (Detection* d = growing.first(); d; d = d->next()) d->expanded = true;
+    for (Detection* d = growing.first(); d; d = d->next()) setDetectionExpanded(*d, true);
     InvalidateRect(customListViewClientWindow(), nullptr, TRUE);
     UpdateWindow(customListViewClientWindow());
     ++paints;
   }
   scan.join();
-  for (Detection* d = growing.first(); d; d = d->next()) d->expanded = true;
+  for (Detection* d = growing.first(); d; d = d->next()) setDetectionExpanded(*d, true);
   InvalidateRect(customListViewClientWindow(), nullptr, TRUE);
   pump(300);
   EXPECT_GT(paints, 0);
@@ -495,6 +494,218 @@ TEST_F(ResultsList, NameClickOpensTheEncyclopediaPage) {
     if (log) std::fprintf(log, "%s\n", opened.c_str());
   }
   if (log) std::fclose(log);
+}
+
+// The cursor follows what is drawn: the hand over a name, the arrow beside it, over the
+// detail text and over the box.
+TEST_F(ResultsList, HandCursorOverTheDrawnNameOnly) {
+  const HCURSOR hand = LoadCursorW(nullptr, IDC_HAND), arrow = LoadCursorW(nullptr, IDC_ARROW);
+  struct Case {
+    const char* what;
+    int x, y;
+    HCURSOR cursor;
+  } cases[] = {
+      {"the first name", 12, 8, hand},
+      {"the detail text", 420, 8, arrow},
+      {"right of a short name", 300, 8, arrow},
+      {"the plus box", 14, 24, arrow},
+      {"the ViewDetails line", 120, 24, arrow},
+      {"the third name", 30, 4 * 16 + 8, hand},
+  };
+  for (const Case& c : cases) {
+    mouseTo(kClientX + c.x, kClientY + c.y);
+    pump(100);
+    EXPECT_EQ(GetCursor(), c.cursor) << c.what;
+  }
+}
+
+// The text of the name tip's tool.
+std::u16string tipText() {
+  wchar_t text[1024] = {};
+  TTTOOLINFOW tool = {};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.hwnd = customListViewClientWindow();
+  tool.uId = 1;
+  tool.lpszText = text;
+  SendMessageW(listNameTipWindow(), TTM_GETTEXTW, WPARAM(1024), LPARAM(&tool));
+  return std::u16string(reinterpret_cast<const char16_t*>(text));
+}
+
+// A name wider than its column is cut with an ellipsis before the divider, the detail
+// text beside it stays readable and is no link, and resting the pointer on the name
+// shows it whole in a tip.
+TEST_F(ResultsList, LongNameIsCutAtTheDividerAndShownWholeInATip) {
+  const std::u16string longName =
+      u"Trojan.Win32.Downloader.Agent.AnExtremelyLongVariantName.ThatWouldRunAcrossTheDetailsColumn";
+  ScanProgress progress;
+  DetectionList longList(progress);
+  longList.addFileHit(longName, u"C:\\Users\\Public\\downloader.exe");
+  longList.addFileHit(u"Worm.Win32.Short", u"C:\\short.exe");
+  showDetectionList(&longList);
+  mouseTo(kClientX + 600, kClientY + 140);
+  pump(300);
+  screen_.capture();
+  const int divider = listViewState().dividerX;
+  // Name ink runs up to the end of its column (the ellipsis) and never past it.
+  EXPECT_GT(screen_.count(divider - 40, 0, divider - kNameGap, 16, kNameColor), 5);
+  EXPECT_EQ(screen_.count(divider - kNameGap, 0, 718, 16, kNameColor), 0);
+  EXPECT_GT(screen_.dark(divider + 4, 0, 640, 16), 20) << "the detail text";
+  HWND tip = listNameTipWindow();
+  ASSERT_NE(tip, nullptr);
+  EXPECT_FALSE(IsWindowVisible(tip));
+
+  // The pointer rests on the cut name: the tip shows it whole, below its row.
+  mouseTo(kClientX + 200, kClientY + 8);
+  pump(1200);
+  EXPECT_TRUE(IsWindowVisible(tip));
+  EXPECT_EQ(toUtf8(tipText()), toUtf8(longName));
+  RECT tipRect;
+  GetWindowRect(tip, &tipRect);
+  EXPECT_GE(tipRect.top, kClientY + 16);
+  EXPECT_GT(tipRect.right - tipRect.left, divider) << "the tip is wider than the name's column";
+  snapshot("list-long-name");
+
+  // Over the detail text, and over a short name that is not cut, there is no tip.
+  mouseTo(kClientX + 450, kClientY + 8);
+  pump(1200);
+  EXPECT_FALSE(IsWindowVisible(tip));
+  mouseTo(kClientX + 20, kClientY + 2 * 16 + 8);
+  pump(1200);
+  EXPECT_FALSE(IsWindowVisible(tip));
+
+  // A click on the detail text opens nothing; one on the cut name opens its page.
+  {
+    HttpRecorder recorder(L"vorunda-list-long-name.txt");
+    click(kClientX + 450, kClientY + 8);
+    click(kClientX + 100, kClientY + 8);
+    const std::vector<RecordedLink> links = recordedLinks(recorder.record, 2);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0].address, encyclopediaBaseForTest() + "/en/malware/?" + toUtf8(longName));
+  }
+  showDetectionList(list_);
+  pump(300);
+}
+
+BOOL CALLBACK countChildWindow(HWND, LPARAM count) {
+  ++*reinterpret_cast<long*>(count);
+  return TRUE;
+}
+
+BOOL CALLBACK countTopLevelWindow(HWND window, LPARAM count) {
+  ++*reinterpret_cast<long*>(count);
+  EnumChildWindows(window, countChildWindow, count);
+  return TRUE;
+}
+
+// What the process holds of the window system: its USER and GDI objects as Windows
+// counts them, and the windows of this thread (top-level ones and all descendants).
+struct GuiObjects {
+  long user, gdi, windows;
+};
+
+GuiObjects guiObjects() {
+  long windows = 0;
+  EnumThreadWindows(GetCurrentThreadId(), countTopLevelWindow, LPARAM(&windows));
+  return {long(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS)),
+          long(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)), windows};
+}
+
+// Detection k of a planted list: every third a medium-risk "Riskware." name, the others
+// high-risk, so the colours of the blocks tell which detections a screen shows.
+std::u16string plantedName(int k) {
+  return (k % 3 == 0 ? u"Riskware.Sample" : u"Trojan.Sample") + decimalText(k);
+}
+
+void plant(DetectionList& list, int detections) {
+  for (int k = 0; k < detections; ++k) list.addFileHit(plantedName(k), u"C:\\Samples\\" + decimalText(k) + u".exe");
+}
+
+// Shows `list`, painted, scrolled to the top and to the end; returns what the process
+// holds then.
+GuiObjects showAndScroll(DetectionList& list) {
+  showDetectionList(&list);
+  pump(300);
+  SendMessageW(customListViewClientWindow(), WM_VSCROLL, SB_BOTTOM, 0);
+  pump(300);
+  SendMessageW(customListViewClientWindow(), WM_VSCROLL, SB_TOP, 0);
+  pump(300);
+  return guiObjects();
+}
+
+// A hundred thousand detections: the list holds them with as many windows and objects
+// as ten take, scrolls to the end and back showing the right blocks, and its names and
+// boxes work far down.
+TEST_F(ResultsList, HundredThousandDetections) {
+  constexpr int kMany = 100000;
+  ScanProgress fewProgress, manyProgress;
+  DetectionList few(fewProgress), many(manyProgress);
+  plant(few, 10);
+  const GuiObjects withFew = showAndScroll(few);
+  plant(many, kMany);
+  many.addFileHit(plantedName(kMany - 1), u"C:\\Samples\\again.exe");  // the last one: 2 locations
+  many.addFileHit(plantedName(kMany - 1), u"C:\\Samples\\third.exe");  // and 3
+  const GuiObjects withMany = showAndScroll(many);
+  std::printf("GUI objects with 10 detections: USER %ld, GDI %ld, windows %ld\n", withFew.user, withFew.gdi,
+              withFew.windows);
+  std::printf("GUI objects with %d detections: USER %ld, GDI %ld, windows %ld\n", kMany, withMany.user,
+              withMany.gdi, withMany.windows);
+  EXPECT_TRUE(IsWindowVisible(customListViewClientWindow()));
+  EXPECT_LE(withMany.windows, withFew.windows + 1);
+  EXPECT_LE(withMany.user, withFew.user + 10);
+  EXPECT_LE(withMany.gdi, withFew.gdi + 10);
+  EXPECT_GE(withFew.windows, 3) << "host, frame, client";
+
+  EXPECT_EQ(scrollInfo(SB_VERT).nMax, 2 * kMany - 1);
+  // At the top: detection 0 (medium), then 1 and 2 (high), then 3 (medium).
+  screen_.capture();
+  const COLORREF topColors[] = {kMediumRisk1, kHighRisk1, kHighRisk1, kMediumRisk1};
+  for (int k = 0; k < 4; ++k)
+    EXPECT_TRUE(Screen::similar(screen_.at(kClientX + 690, kClientY + 2 * k * 16 + 1), topColors[k])) << k;
+
+  // At the end the last page shows rows 199991 to 199999: the name rows of detections
+  // 99996 (medium), 99997, 99998 (high) and 99999 (medium) in client rows 1, 3, 5, 7.
+  SendMessageW(customListViewClientWindow(), WM_VSCROLL, SB_BOTTOM, 0);
+  pump(300);
+  snapshot("list-hundred-thousand-end");
+  EXPECT_EQ(listViewState().vertical.position, 2 * kMany - 9);
+  const COLORREF endColors[] = {kMediumRisk1, kHighRisk1, kHighRisk1, kMediumRisk1};
+  for (int k = 0; k < 4; ++k) {
+    const int top = (1 + 2 * k) * 16;
+    EXPECT_TRUE(Screen::similar(screen_.at(kClientX + 690, kClientY + top + 1), endColors[k])) << k;
+    EXPECT_GT(screen_.count(4, top, 200, top + 16, kNameColor), 20) << k;
+  }
+
+  // A name far down opens its own page.
+  {
+    HttpRecorder recorder(L"vorunda-list-far-down.txt");
+    click(kClientX + 12, kClientY + 5 * 16 + 8);
+    const std::vector<RecordedLink> links = recordedLinks(recorder.record, 1);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0].address, encyclopediaBaseForTest() + "/en/malware/?" + toUtf8(plantedName(kMany - 2)));
+  }
+  // The last detection's box opens its three locations: two rows more.
+  click(kClientX + 14, kClientY + 8 * 16 + 8);
+  pump(300);
+  Detection* last = many.first();
+  while (last->next()) last = last->next();
+  EXPECT_TRUE(last->expanded);
+  EXPECT_EQ(scrollInfo(SB_VERT).nMax, 2 * kMany + 1);
+  SendMessageW(customListViewClientWindow(), WM_VSCROLL, SB_BOTTOM, 0);
+  pump(300);
+  screen_.capture();
+  EXPECT_GT(screen_.count(46, 8 * 16, 400, 9 * 16, kLocationsColor), 20) << "the third location line";
+
+  // And back to the top.
+  SendMessageW(customListViewClientWindow(), WM_VSCROLL, SB_TOP, 0);
+  pump(300);
+  screen_.capture();
+  EXPECT_EQ(listViewState().vertical.position, 0);
+  EXPECT_TRUE(Screen::similar(screen_.at(kClientX + 690, kClientY + 1), kMediumRisk1));
+  EXPECT_TRUE(Screen::similar(screen_.at(kClientX + 690, kClientY + 2 * 16 + 1), kHighRisk1));
+  const GuiObjects afterAll = guiObjects();
+  EXPECT_LE(afterAll.windows, withFew.windows + 1);
+  showDetectionList(list_);
+  pump(300);
 }
 
 }  // namespace
