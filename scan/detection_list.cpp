@@ -21,11 +21,8 @@ DetectionList::~DetectionList() {
 }
 
 Detection* DetectionList::findByName(std::u16string_view name) {
-  for (Detection* entry = head_.load(std::memory_order_acquire); entry;
-       entry = entry->next_.load(std::memory_order_acquire)) {
-    if (equalsIgnoreAsciiCase(entry->name_, name)) return entry;
-  }
-  return nullptr;
+  auto known = byName_.find(asciiLowered(name));
+  return known == byName_.end() ? nullptr : known->second;
 }
 
 void DetectionList::appendLocation(Detection& entry, std::u16string_view location) {
@@ -55,6 +52,7 @@ Detection* DetectionList::appendEntry(std::u16string_view name, RiskLevel risk,
   else
     head_.store(entry, std::memory_order_release);
   tail_ = entry;
+  byName_.emplace(asciiLowered(entry->name_), entry);
   size_.fetch_add(1, std::memory_order_acq_rel);
   return entry;
 }
