@@ -83,10 +83,9 @@ class HttpExchange {
   // first wait) passes, or the reply reaches its size limit. Every found file goes to
   // `listener` as it is read, also when the reply later turns out incomplete; only a
   // Complete outcome calls listener.replyComplete(). Every piece of the request is sent
-  // whole. Returns 1 when a
-  // connection was made and the request sent (whatever came back), 0 when no connection
-  // could be made or the request could not be sent whole; the caller may then post again.
-  // outcome() then tells what came back.
+  // whole. Returns 1 when a connection was made and the request sent (whatever came
+  // back), 0 when no connection could be made or the request could not be sent whole;
+  // the caller may then post again. outcome() then tells what came back.
   int postLookup(std::string_view document, const std::vector<std::u16string>& sectionPaths,
                  LookupListener& listener);
 
