@@ -20,8 +20,8 @@ DetectionList::~DetectionList() {
   }
 }
 
-Detection* DetectionList::findByName(std::u16string_view name) {
-  auto known = byName_.find(asciiLowered(name));
+Detection* DetectionList::findByName(const std::u16string& key) {
+  auto known = byName_.find(key);
   return known == byName_.end() ? nullptr : known->second;
 }
 
@@ -33,7 +33,7 @@ void DetectionList::appendLocation(Detection& entry, std::u16string_view locatio
   entry.locationCount_.fetch_add(1, std::memory_order_acq_rel);
 }
 
-Detection* DetectionList::appendEntry(std::u16string_view name, RiskLevel risk,
+Detection* DetectionList::appendEntry(std::u16string key, std::u16string_view name, RiskLevel risk,
                                       DetectionSource source, std::u16string_view location) {
   auto* entry = new Detection();
   entry->name_ = cutToItemText(name);
@@ -52,7 +52,7 @@ Detection* DetectionList::appendEntry(std::u16string_view name, RiskLevel risk,
   else
     head_.store(entry, std::memory_order_release);
   tail_ = entry;
-  byName_.emplace(asciiLowered(entry->name_), entry);
+  byName_.emplace(std::move(key), entry);
   size_.fetch_add(1, std::memory_order_acq_rel);
   return entry;
 }
@@ -62,10 +62,11 @@ void DetectionList::addTraceHit(std::u16string_view name, RiskLevel risk,
   ScanCounters& c = progress_.counters;
   c.objectsDetected.fetch_add(1, std::memory_order_acq_rel);
   name = cutToItemText(name);
-  if (Detection* known = findByName(name)) {
+  std::u16string key = asciiLowered(name);
+  if (Detection* known = findByName(key)) {
     appendLocation(*known, location);
   } else {
-    appendEntry(name, risk, DetectionSource::Trace, location);
+    appendEntry(std::move(key), name, risk, DetectionSource::Trace, location);
     c.detectionCount.fetch_add(1, std::memory_order_acq_rel);
     c.traceDetectionCount.fetch_add(1, std::memory_order_acq_rel);
   }
@@ -76,10 +77,11 @@ void DetectionList::addFileHit(std::u16string_view name, std::u16string_view loc
   ScanCounters& c = progress_.counters;
   c.objectsDetected.fetch_add(1, std::memory_order_acq_rel);
   name = cutToItemText(name);
-  if (Detection* known = findByName(name)) {
+  std::u16string key = asciiLowered(name);
+  if (Detection* known = findByName(key)) {
     appendLocation(*known, location);
   } else {
-    appendEntry(name, fileHitRisk(name), DetectionSource::File, location);
+    appendEntry(std::move(key), name, fileHitRisk(name), DetectionSource::File, location);
     c.detectionCount.fetch_add(1, std::memory_order_acq_rel);
   }
   c.fileHitCount.fetch_add(1, std::memory_order_acq_rel);

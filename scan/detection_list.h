@@ -110,10 +110,11 @@ class DetectionList {
   Detection* find(std::u16string_view identifier);
 
  private:
-  Detection* findByName(std::u16string_view name);
+  // `key` is the name with A to Z folded to lower case (asciiLowered).
+  Detection* findByName(const std::u16string& key);
   void appendLocation(Detection& entry, std::u16string_view location);
-  Detection* appendEntry(std::u16string_view name, RiskLevel risk, DetectionSource source,
-                         std::u16string_view location);
+  Detection* appendEntry(std::u16string key, std::u16string_view name, RiskLevel risk,
+                         DetectionSource source, std::u16string_view location);
 
   ScanProgress& progress_;
   std::atomic<Detection*> head_{nullptr};
