@@ -29,13 +29,33 @@ std::string timeText(const LocalTime& t) {
   return buffer;
 }
 
+bool isControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
 }  // namespace
 
-std::string progressLine(uint32_t percent, std::u16string_view item, size_t width) {
+std::u16string consoleVisible(std::u16string_view text) {
+  static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+  std::u16string out;
+  out.reserve(text.size());
+  for (char16_t c : text) {
+    if (isControl(c)) {
+      out += u"\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string progressLine(uint32_t percent, std::u16string_view shown, size_t width) {
   char head[16];
   std::snprintf(head, sizeof head, "[%3u%%] ", unsigned(percent));
   std::string line = head;
   const size_t room = width > line.size() ? width - line.size() : 0;
+  const std::u16string visible = consoleVisible(shown);
+  std::u16string_view item = visible;
   if (item.size() > room) {
     // Keep the end of a long path: the file name says more than the drive.
     item = room > 3 ? item.substr(item.size() - (room - 3)) : std::u16string_view();
@@ -66,11 +86,11 @@ std::string resultsTable(const ScanResults& results) {
     std::snprintf(line, sizeof line, "%-7s %-7s %6u  ", riskWord(d->risk()),
                   sourceWord(d->source()), unsigned(d->locationCount()));
     out += line;
-    out += toUtf8(d->name());
+    out += toUtf8(consoleVisible(d->name()));
     out += '\n';
     for (const DetectionLocation* l = d->firstLocation(); l; l = l->next()) {
       out += "                        ";
-      out += toUtf8(l->text());
+      out += toUtf8(consoleVisible(l->text()));
       out += '\n';
     }
   }
@@ -115,9 +135,13 @@ std::string jsonString(std::u16string_view text) {
 }
 
 std::string jsonReport(const ScanResults& results, const ReportSettings& settings) {
+  return jsonReport(results, settings, scanIncompleteCause(results));
+}
+
+std::string jsonReport(const ScanResults& results, const ReportSettings& settings,
+                       const std::string& cause) {
   const ScanCounters& c = results.progress.counters;
   auto number = [](uint32_t value) { return std::to_string(value); };
-  const std::string cause = scanIncompleteCause(results);
   std::string out = "{\n";
   out += std::string("  \"status\": \"") + (cause.empty() ? "complete" : "incomplete") + "\",\n";
   out += "  \"error\": " + (cause.empty() ? std::string("null") : jsonString(fromUtf8(cause))) + ",\n";

@@ -40,10 +40,13 @@
 namespace vorunda {
 namespace {
 
-void writeError(const std::string& text) {
-  std::fputs(text.c_str(), stderr);
-  std::fflush(stderr);
+// Writes every byte (fwrite, not fputs: a NUL must not end the text early).
+void writeTo(std::FILE* stream, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
 }
+
+void writeError(const std::string& text) { writeTo(stderr, text); }
 
 // Shows the scan's progress on standard error: redrawn in place on a console, one line per
 // percent otherwise. Called on the scan thread for every step, so it draws at most ten
@@ -259,8 +262,27 @@ ScanOutcome scanPhase(const AppSettings& settings, const UiStrings& strings,
     outcome = runScan(system, scan, host, results);
   }
   host.finish();
-  if (!diagnostics.str().empty()) std::fputs(diagnostics.str().c_str(), stdout);
+  if (!diagnostics.str().empty()) writeTo(stdout, diagnostics.str());
   return outcome;
+}
+
+// Writes the JSON report when one was asked for, in place of any earlier file at once, so
+// that a caller never reads a stale or half-written report. `cause` is why the results
+// are no verdict ("" for a complete scan).
+void writeReport(const ConsoleOptions& options, const ScanResults& results,
+                 const AppSettings& settings, const UpdateServerAddress& server,
+                 const std::string& cause) {
+  if (options.jsonPath.empty()) return;
+  ReportSettings report;
+  report.versionText = settings.versionText;
+  report.language = settings.localeTag;
+  report.updateServer = server.hostHeader;
+  report.debugDump = settings.debugDump;
+  const std::string json = jsonReport(results, report, cause);
+  std::u16string reason;
+  if (!replaceWholeFile(fromUtf8(options.jsonPath), json.data(), json.size(), reason))
+    writeError("vorunda-scan: cannot write " + options.jsonPath +
+               (reason.empty() ? "" : ": " + toUtf8(reason)) + "\n");
 }
 
 // The report phase: the results table, the JSON report when asked for, the outcome line;
@@ -268,21 +290,8 @@ ScanOutcome scanPhase(const AppSettings& settings, const UiStrings& strings,
 // caller reading it sees why one gave no verdict.
 int reportPhase(ScanOutcome outcome, const ScanResults& results, const ConsoleOptions& options,
                 const AppSettings& settings, const UpdateServerAddress& server) {
-  if (outcome != ScanOutcome::GaveUp) {
-    std::fputs(resultsTable(results).c_str(), stdout);
-    std::fflush(stdout);
-  }
-
-  if (!options.jsonPath.empty()) {
-    ReportSettings report;
-    report.versionText = settings.versionText;
-    report.language = settings.localeTag;
-    report.updateServer = server.hostHeader;
-    report.debugDump = settings.debugDump;
-    const std::string json = jsonReport(results, report);
-    if (!writeWholeFile(fromUtf8(options.jsonPath), json.data(), json.size()))
-      writeError("vorunda-scan: cannot write " + options.jsonPath + "\n");
-  }
+  if (outcome != ScanOutcome::GaveUp) writeTo(stdout, resultsTable(results));
+  writeReport(options, results, settings, server, scanIncompleteCause(results));
   writeError(consoleOutcomeLine(outcome, results));
   return consoleExitCode(outcome, results);
 }
@@ -300,7 +309,13 @@ int run() {
   if (!readSettings(options, settings, strings, server)) return kExitWrongUsage;
 
   UpdateStamp newest;
-  if (!askNewestBuild(server, options.retries, newest)) return kExitNoConnection;
+  if (!askNewestBuild(server, options.retries, newest)) {
+    // No scan ran: the report says so, and replaces any report of an earlier run.
+    ScanResults none;
+    writeReport(options, none, settings, server,
+                lookupOutcomeText(LookupOutcome::NoConnection, 0));
+    return kExitNoConnection;
+  }
   noticeNewerBuild(settings, newest);
 
   ScanResults results;

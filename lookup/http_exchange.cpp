@@ -1,6 +1,7 @@
 // The lookup exchange: connect, send the nine pieces, read the reply.
 #include "lookup/http_exchange.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "lookup/lookup_request.h"
@@ -51,6 +52,20 @@ std::string lookupOutcomeText(LookupOutcome outcome, int status) {
   return {};
 }
 
+LookupOutcome replyOutcome(const ReplyReader& reader, LookupOutcome ending) {
+  if (reader.isComplete()) return LookupOutcome::Complete;
+  switch (reader.fault()) {
+    case ReplyFault::NotOkStatus:
+      return LookupOutcome::HttpStatus;
+    case ReplyFault::AmbiguousLength:
+    case ReplyFault::NotLookupLine:
+      return LookupOutcome::NotLookupReply;
+    case ReplyFault::None:
+      break;
+  }
+  return ending == LookupOutcome::Complete ? LookupOutcome::ClosedEarly : ending;
+}
+
 bool sendWhole(TcpConnection& connection, const char* data, size_t size) {
   while (size > 0) {
     long sent = connection.sendBytes(data, size);
@@ -91,15 +106,39 @@ int HttpExchange::postLookup(std::string_view document,
   static constexpr size_t kBlockSize = 4096;
   static constexpr size_t kReadSize = 1024;
   std::unique_ptr<char[]> block(new char[kBlockSize]);
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point waitingSince = Clock::now();
   int state = ReplyReader::kIncomplete;
   LookupOutcome ending = LookupOutcome::Complete;
-  while (state != ReplyReader::kComplete) {
+  while (state != ReplyReader::kComplete && reader_->fault() == ReplyFault::None) {
     if (reader_->isFull()) {
       ending = LookupOutcome::TooLarge;
       break;
     }
+    // Each wait is the gap allowed between bytes, or what is left of the reply's
+    // deadline when that is shorter.
+    uint32_t wait = timeouts_.receiveMilliseconds;
+    bool deadlineBoundsWait = false;
+    if (timeouts_.replyMilliseconds != 0) {
+      const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             Clock::now() - waitingSince)
+                             .count();
+      if (spent >= timeouts_.replyMilliseconds) {
+        ending = LookupOutcome::DeadlinePassed;
+        break;
+      }
+      const uint32_t left = timeouts_.replyMilliseconds - uint32_t(spent);
+      if (wait == 0 || left <= wait) {
+        wait = left;
+        deadlineBoundsWait = true;
+      }
+    }
     std::memset(block.get(), 0, kBlockSize);
-    long received = connection.receive(block.get(), kReadSize);
+    long received = connection.receiveWithin(block.get(), kReadSize, wait);
+    if (received == TcpConnection::kTimedOut) {
+      ending = deadlineBoundsWait ? LookupOutcome::DeadlinePassed : LookupOutcome::ReceiveFailed;
+      break;
+    }
     if (received == 0) {
       state = reader_->endOfStream();
       if (state != ReplyReader::kComplete) ending = LookupOutcome::ClosedEarly;
@@ -111,13 +150,9 @@ int HttpExchange::postLookup(std::string_view document,
     }
     state = reader_->append(block.get(), received);
   }
-  if (state == ReplyReader::kComplete) listener.replyComplete();
   connection.close();
-  const int status = reader_->statusCode();
-  if (status != 0 ? status != 200 : state == ReplyReader::kComplete)
-    outcome_ = LookupOutcome::HttpStatus;
-  else
-    outcome_ = state == ReplyReader::kComplete ? LookupOutcome::Complete : ending;
+  outcome_ = replyOutcome(*reader_, ending);
+  if (outcome_ == LookupOutcome::Complete) listener.replyComplete();
   return 1;
 }
 

@@ -21,7 +21,8 @@ class LookupListener {
   virtual ~LookupListener() = default;
   // The server reports the file of one signature section as malware of this name.
   virtual void fileHit(const std::u16string& name, const std::u16string& path) = 0;
-  // The whole reply has been read; called at most once per exchange.
+  // A whole lookup reply has been read (the exchange's outcome is Complete); called at
+  // most once per exchange.
   virtual void replyComplete() = 0;
 };
 
@@ -56,6 +57,13 @@ enum class LookupOutcome {
 // `status` is the reply's status code for HttpStatus.
 std::string lookupOutcomeText(LookupOutcome outcome, int status);
 
+// What a reply read by `reader` came to, `ending` being why the reading stopped
+// (Complete when it was not stopped): Complete only for a reader that took a whole
+// status-200 lookup reply; HttpStatus for another status; NotLookupReply for a reply
+// framed ambiguously or holding a line that is not the reply's own; otherwise `ending`
+// (ClosedEarly, ReceiveFailed, DeadlinePassed, TooLarge). Both programs decide by it.
+LookupOutcome replyOutcome(const ReplyReader& reader, LookupOutcome ending);
+
 // Sends every byte of `data`, as many send calls as it takes. False when a send fails or
 // takes nothing before all is sent.
 bool sendWhole(TcpConnection& connection, const char* data, size_t size);
@@ -69,13 +77,15 @@ class HttpExchange {
   // Posts the lookup document (UTF-16LE bytes) and reads the reply. `sectionPaths[n - 1]`
   // is the file of signature section n. Writes "Results:" to the output's narrow stream
   // before reading, then reads in blocks of at most 1024 bytes until the reply is complete,
-  // the server closes the connection, a receive fails or times out, or the reply reaches
-  // its size limit. Every found file goes to `listener` as it is read; a complete reply
-  // calls listener.replyComplete() (whatever its status: the status does not change how
-  // the reply is read). Every piece of the request is sent whole. Returns 1 when a
-  // connection was made and the request sent (whatever came back), 0 when no connection
-  // could be made or the request could not be sent whole; the caller may then post again.
-  // outcome() then tells what came back.
+  // the reader finds a fault (a status other than 200, an ambiguous length, a line that
+  // is not the reply's own), the server closes the connection, a receive fails, no byte
+  // arrives within the receive time-out, the reply's deadline (replyMilliseconds from the
+  // first wait) passes, or the reply reaches its size limit. Every found file goes to
+  // `listener` as it is read, also when the reply later turns out incomplete; only a
+  // Complete outcome calls listener.replyComplete(). Every piece of the request is sent
+  // whole. Returns 1 when a connection was made and the request sent (whatever came
+  // back), 0 when no connection could be made or the request could not be sent whole;
+  // the caller may then post again. outcome() then tells what came back.
   int postLookup(std::string_view document, const std::vector<std::u16string>& sectionPaths,
                  LookupListener& listener);
 

@@ -1,6 +1,7 @@
 // ReplyReader: takes the lookup reply chunk by chunk as it arrives, finds the end of its
 // head and its Content-Length, and reads the body's section and found= lines as soon as
-// each line is whole, reporting every file the server names.
+// each line is whole, reporting every file the server names. It alone decides whether a
+// reply is a whole lookup reply; both programs take its word.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,20 @@
 #include <vector>
 
 namespace vorunda {
+
+// Why the reader stopped taking a reply before it was complete. Every fault is final: the
+// reader takes no further bytes, and names it reported before the fault stand.
+enum class ReplyFault {
+  None,
+  NotOkStatus,      // the status line is whole and its code is not 200 (or it is no HTTP
+                    // status line): the body is no lookup reply and is not read
+  AmbiguousLength,  // the head does not say the body's length in one way only: two
+                    // Content-Length values that differ, a value that is not a plain
+                    // decimal number, or a Transfer-Encoding (chunks are not decoded)
+  NotLookupLine,    // a body line that is none of the reply's own lines (a section head,
+                    // a found= line, an empty line), or a body whose Content-Length ends
+                    // it inside a line
+};
 
 class ReplyReader {
  public:
@@ -32,18 +47,22 @@ class ReplyReader {
   // the section count.
   ReplyReader(std::vector<std::u16string> sectionPaths, FileHit onFileHit);
 
-  // Takes a received chunk. Returns kComplete once the whole reply framed by its
-  // Content-Length has arrived (also for every later call), kIncomplete otherwise,
-  // including for length <= 0 and once the reader is full.
+  // Takes a received chunk. Returns kComplete once a status-200 reply has arrived whole
+  // (its body framed by its Content-Length, every body line one of the reply's own) and
+  // also for every later call; kIncomplete otherwise, including for length <= 0, once
+  // the reader is full and once it has a fault.
   int append(const char* chunk, long length);
 
-  // The server closed the connection (or it broke). A reply whose head carried no usable
-  // Content-Length ends here: its last line is read, even without a line end, and the
-  // result is kComplete. A reply framed by a Content-Length that has not fully arrived,
-  // or a head that never ended, stays kIncomplete.
+  // The server closed the connection (or it broke). A status-200 reply whose head
+  // carried no Content-Length ends here when its body is empty or ends with a line end:
+  // the result is kComplete. A body cut inside a line stays kIncomplete, and the cut
+  // line is not read (a cut name would name the wrong malware). A reply framed by a
+  // Content-Length that has not fully arrived, or a head that never ended, stays
+  // kIncomplete.
   int endOfStream();
 
   bool isComplete() const { return complete_; }
+  ReplyFault fault() const { return fault_; }
   // The reply reached kMaximumReply; nothing more is taken.
   bool isFull() const { return full_; }
   bool headersDone() const { return headersDone_; }
@@ -51,7 +70,7 @@ class ReplyReader {
   // is whole; 0 before, and for a first line that is not an HTTP status line.
   int statusCode() const { return statusCode_; }
   size_t bodyStart() const { return bodyStart_; }
-  // -1 when the head carried no usable Content-Length (the reply then ends with the
+  // -1 when the head carried no Content-Length (the reply then ends with the
   // connection).
   long long contentLength() const { return contentLength_; }
   size_t used() const { return buffer_.size(); }
@@ -63,7 +82,8 @@ class ReplyReader {
 
  private:
   void scanHead();
-  void scanBody(bool toTheEnd);
+  void readHeader(std::string_view line);
+  void scanBody(bool atEndOfStream);
   void readLine(size_t start, size_t end);
   void readFound(const char* name, size_t length);
 
@@ -74,7 +94,7 @@ class ReplyReader {
   bool full_ = false;
   bool headersDone_ = false;
   bool complete_ = false;
-  bool contentLengthTaken_ = false;
+  ReplyFault fault_ = ReplyFault::None;
   bool statusLineSeen_ = false;
   int statusCode_ = 0;
   size_t headCursor_ = 0;

@@ -22,6 +22,9 @@ struct SocketTimeouts {
   uint32_t connectMilliseconds = 15000;
   // Longest wait for the next byte of a reply (and for a send to make progress).
   uint32_t receiveMilliseconds = 60000;
+  // Longest time for a whole reply, from the first wait for it to its last byte, so that
+  // a server dripping a byte now and then cannot hold the exchange for ever.
+  uint32_t replyMilliseconds = 120000;
 };
 
 enum class ConnectResult {
@@ -60,6 +63,15 @@ class TcpConnection {
   // One receive of at most `capacity` bytes. Returns the number of bytes received, 0 when
   // the peer has closed the connection, -1 on failure or when the receive time-out passed.
   long receive(void* buffer, size_t capacity);
+
+  // Returned by receiveWithin when nothing arrived in the time given.
+  static constexpr long kTimedOut = -2;
+
+  // Waits at most `milliseconds` for the peer to send or close (poll natively, select on
+  // Winsock; 0 waits without an end of its own), then receives as `receive` does. Returns
+  // kTimedOut when the time passed with nothing to read, otherwise what `receive`
+  // returns; the receive time-out still bounds each wait.
+  long receiveWithin(void* buffer, size_t capacity, uint32_t milliseconds);
 
   // Closes the socket (closesocket / close); harmless when none is open.
   void close();

@@ -20,12 +20,9 @@ DetectionList::~DetectionList() {
   }
 }
 
-Detection* DetectionList::findByName(std::u16string_view name) {
-  for (Detection* entry = head_.load(std::memory_order_acquire); entry;
-       entry = entry->next_.load(std::memory_order_acquire)) {
-    if (equalsIgnoreAsciiCase(entry->name_, name)) return entry;
-  }
-  return nullptr;
+Detection* DetectionList::findByName(const std::u16string& key) {
+  auto known = byName_.find(key);
+  return known == byName_.end() ? nullptr : known->second;
 }
 
 void DetectionList::appendLocation(Detection& entry, std::u16string_view location) {
@@ -37,7 +34,7 @@ void DetectionList::appendLocation(Detection& entry, std::u16string_view locatio
   locationTotal_.fetch_add(1, std::memory_order_acq_rel);
 }
 
-Detection* DetectionList::appendEntry(std::u16string_view name, RiskLevel risk,
+Detection* DetectionList::appendEntry(std::u16string key, std::u16string_view name, RiskLevel risk,
                                       DetectionSource source, std::u16string_view location) {
   auto* entry = new Detection();
   entry->name_ = cutToItemText(name);
@@ -56,6 +53,7 @@ Detection* DetectionList::appendEntry(std::u16string_view name, RiskLevel risk,
   else
     head_.store(entry, std::memory_order_release);
   tail_ = entry;
+  byName_.emplace(std::move(key), entry);
   size_.fetch_add(1, std::memory_order_acq_rel);
   locationTotal_.fetch_add(1, std::memory_order_acq_rel);
   return entry;
@@ -66,10 +64,11 @@ void DetectionList::addTraceHit(std::u16string_view name, RiskLevel risk,
   ScanCounters& c = progress_.counters;
   c.objectsDetected.fetch_add(1, std::memory_order_acq_rel);
   name = cutToItemText(name);
-  if (Detection* known = findByName(name)) {
+  std::u16string key = asciiLowered(name);
+  if (Detection* known = findByName(key)) {
     appendLocation(*known, location);
   } else {
-    appendEntry(name, risk, DetectionSource::Trace, location);
+    appendEntry(std::move(key), name, risk, DetectionSource::Trace, location);
     c.detectionCount.fetch_add(1, std::memory_order_acq_rel);
     c.traceDetectionCount.fetch_add(1, std::memory_order_acq_rel);
   }
@@ -80,10 +79,11 @@ void DetectionList::addFileHit(std::u16string_view name, std::u16string_view loc
   ScanCounters& c = progress_.counters;
   c.objectsDetected.fetch_add(1, std::memory_order_acq_rel);
   name = cutToItemText(name);
-  if (Detection* known = findByName(name)) {
+  std::u16string key = asciiLowered(name);
+  if (Detection* known = findByName(key)) {
     appendLocation(*known, location);
   } else {
-    appendEntry(name, fileHitRisk(name), DetectionSource::File, location);
+    appendEntry(std::move(key), name, fileHitRisk(name), DetectionSource::File, location);
     c.detectionCount.fetch_add(1, std::memory_order_acq_rel);
   }
   c.fileHitCount.fetch_add(1, std::memory_order_acq_rel);

@@ -7,7 +7,9 @@
 // once it is complete (release store), and readers follow the links with acquire loads,
 // so a reader never meets a half-built entry. Entries are never removed or moved while
 // the list exists. The expanded flag of an entry belongs to the user-interface thread
-// alone.
+// alone. The index by name that keeps a hit's look-up constant in time (so that a reply
+// naming n files costs time in proportion to n) belongs to the scan thread alone;
+// readers never touch it.
 #pragma once
 
 #include <atomic>
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "scan/scan_counters.h"
 
@@ -109,14 +112,17 @@ class DetectionList {
   Detection* find(std::u16string_view identifier);
 
  private:
-  Detection* findByName(std::u16string_view name);
+  // `key` is the name with A to Z folded to lower case (asciiLowered).
+  Detection* findByName(const std::u16string& key);
   void appendLocation(Detection& entry, std::u16string_view location);
-  Detection* appendEntry(std::u16string_view name, RiskLevel risk, DetectionSource source,
-                         std::u16string_view location);
+  Detection* appendEntry(std::u16string key, std::u16string_view name, RiskLevel risk,
+                         DetectionSource source, std::u16string_view location);
 
   ScanProgress& progress_;
   std::atomic<Detection*> head_{nullptr};
   Detection* tail_ = nullptr;  // scan thread only
+  // Every entry by its name with A to Z folded to lower case; scan thread only.
+  std::unordered_map<std::u16string, Detection*> byName_;
   std::atomic<uint32_t> size_{0};
   std::atomic<uint32_t> locationTotal_{0};
 };

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "platform/file_writer.h"
 #include "platform/text.h"
 
@@ -24,6 +26,19 @@ bool writeWholeFile(const std::u16string& path, const void* data, size_t size,
   errno = 0;
   if (writeWholeFile(path, data, size)) return true;
   if (errno) reason = fromUtf8(std::strerror(errno));
+  return false;
+}
+
+bool replaceWholeFile(const std::u16string& path, const void* data, size_t size,
+                      std::u16string& reason) {
+  const std::u16string temporary = path + u"." + decimalText(uint32_t(getpid())) + u".tmp";
+  if (!writeWholeFile(temporary, data, size, reason)) {
+    std::remove(toUtf8(temporary).c_str());
+    return false;
+  }
+  if (std::rename(toUtf8(temporary).c_str(), toUtf8(path).c_str()) == 0) return true;
+  reason = fromUtf8(std::strerror(errno));
+  std::remove(toUtf8(temporary).c_str());
   return false;
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 #include "platform/sockets.h"
 
@@ -93,6 +94,20 @@ long TcpConnection::receive(void* buffer, size_t capacity) {
     received = recv(int(handle_), buffer, capacity, 0);
   } while (received < 0 && errno == EINTR);
   return long(received);
+}
+
+long TcpConnection::receiveWithin(void* buffer, size_t capacity, uint32_t milliseconds) {
+  if (!isOpen()) return -1;
+  if (milliseconds != 0) {
+    pollfd waiting{int(handle_), POLLIN, 0};
+    int ready;
+    do {
+      ready = poll(&waiting, 1, milliseconds > uint32_t(INT_MAX) ? INT_MAX : int(milliseconds));
+    } while (ready < 0 && errno == EINTR);
+    if (ready == 0) return kTimedOut;
+    if (ready < 0) return -1;
+  }
+  return receive(buffer, capacity);
 }
 
 void TcpConnection::close() {

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "platform/file_writer.h"
+#include "platform/text.h"
 #include "platform/win32/wide.h"
 
 namespace vorunda {
@@ -49,6 +50,21 @@ bool writeWholeFile(const std::u16string& path, const void* data, size_t size) {
   CloseHandle(file);
   if (!ok) SetLastError(error == ERROR_SUCCESS ? ERROR_WRITE_FAULT : error);
   return ok;
+}
+
+bool replaceWholeFile(const std::u16string& path, const void* data, size_t size,
+                      std::u16string& reason) {
+  const std::u16string temporary =
+      path + u"." + decimalText(uint32_t(GetCurrentProcessId())) + u".tmp";
+  if (!writeWholeFile(temporary, data, size, reason)) {
+    DeleteFileW(wide(temporary));
+    return false;
+  }
+  if (MoveFileExW(wide(temporary), wide(path), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
+  reason = systemMessage(GetLastError());
+  DeleteFileW(wide(temporary));
+  return false;
 }
 
 }  // namespace vorunda

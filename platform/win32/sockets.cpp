@@ -92,6 +92,23 @@ long TcpConnection::receive(void* buffer, size_t capacity) {
   return recv(SOCKET(handle_), static_cast<char*>(buffer), room, 0);
 }
 
+long TcpConnection::receiveWithin(void* buffer, size_t capacity, uint32_t milliseconds) {
+  if (!isOpen()) return -1;
+  if (milliseconds != 0) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(SOCKET(handle_), &readable);
+    timeval limit{};
+    limit.tv_sec = long(milliseconds / 1000);
+    limit.tv_usec = long((milliseconds % 1000) * 1000);
+    // A closed connection counts as readable: the receive then returns 0.
+    int ready = select(0, &readable, nullptr, nullptr, &limit);
+    if (ready == 0) return kTimedOut;
+    if (ready == SOCKET_ERROR) return -1;
+  }
+  return receive(buffer, capacity);
+}
+
 void TcpConnection::close() {
   if (!isOpen()) return;
   closesocket(SOCKET(handle_));

@@ -3,6 +3,7 @@
 
 #include "app/console_options.h"
 #include "app/console_report.h"
+#include "platform/text.h"
 
 namespace vorunda {
 namespace {
@@ -104,6 +105,66 @@ TEST_F(ConsoleReportWithHits, JsonEscapesAndListsLocations) {
   EXPECT_NE(json.find("\"updateServer\": \"127.0.0.1:8080\""), std::string::npos);
   EXPECT_NE(json.find("\"scanEnd\": null"), std::string::npos);  // no lookup happened
   EXPECT_EQ(jsonString(u"a\x01\nb"), "\"a\\u0001\\nb\"");
+}
+
+// Names and places reach the console only as visible text: a control character cannot
+// move the cursor, clear the screen, retitle the window, ring, or end the row.
+TEST(ConsoleReport, ControlCharactersAreWrittenAsVisibleEscapes) {
+  const struct {
+    std::u16string text;
+    std::u16string visible;
+  } cases[] = {
+      {u"Trojan.Plain", u"Trojan.Plain"},
+      {u"a\x1B[2Jb", u"a\\x1B[2Jb"},                        // ESC: clear screen
+      {u"\x1B]0;title\x07x", u"\\x1B]0;title\\x07x"},         // OSC title ended by BEL
+      {std::u16string(u"a\0b", 3), u"a\\x00b"},              // NUL
+      {u"\x7F\x80\x9B\x9F\xA0", u"\\x7F\\x80\\x9B\\x9F\xA0"},  // DEL, C1 (CSI), NBSP stays
+      {u"\t\r\n\x1F ", u"\\x09\\x0D\\x0A\\x1F "},
+      {u"W\u00fcrm\u20ac\U0001F600", u"W\u00fcrm\u20ac\U0001F600"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(toUtf8(consoleVisible(c.text)), toUtf8(c.visible));
+  // The progress line's item too, and its cut keeps the end.
+  EXPECT_EQ(progressLine(50, u"C:\\\x1B[2J.exe", 80), "[ 50%] C:\\\\x1B[2J.exe");
+  EXPECT_EQ(progressLine(50, u"C:\\x\a\x07.exe", 18), "[ 50%] ...\\x07.exe");
+}
+
+TEST(ConsoleReport, TableShowsEveryDetectionWhateverItsNameHolds) {
+  ScanResults results;
+  const std::u16string hiding = std::u16string(u"Trojan.Cls\x1B[2J\x1B[H\x9B") + u"2J" +
+                                std::u16string(1, u'\0') + u"No malware found.\x07";
+  results.detections.addFileHit(hiding, std::u16string(u"C:\\a\0.dll", 9));
+  results.detections.addFileHit(u"Worm.Second", u"C:\\second.dll");
+  results.detections.addFileHit(u"Worm.Third\x85", u"C:\\third.dll");
+  const std::string table = resultsTable(results);
+  for (unsigned char byte : table) {
+    ASSERT_TRUE(byte == '\n' || (byte >= 0x20 && byte != 0x7F)) << int(byte) << " in\n" << table;
+  }
+  EXPECT_EQ(table.find("\xC2\x85"), std::string::npos);  // C1 as UTF-8
+  EXPECT_EQ(table.find("\xC2\x9B"), std::string::npos);
+  EXPECT_NE(table.find("Trojan.Cls\\x1B[2J\\x1B[H\\x9B" "2J\\x00No malware found.\\x07\n"),
+            std::string::npos)
+      << table;
+  EXPECT_NE(table.find("C:\\a\\x00.dll\n"), std::string::npos);
+  EXPECT_NE(table.find("Worm.Second\n"), std::string::npos);
+  EXPECT_NE(table.find("Worm.Third\\x85\n"), std::string::npos);
+  EXPECT_EQ(table.find("\nNo malware found."), std::string::npos);
+  // The JSON keeps the names as they are, escaped as JSON escapes them.
+  const std::string json = jsonReport(results, {});
+  EXPECT_NE(json.find("Trojan.Cls\\u001b[2J\\u001b[H\xC2\x9B" "2J\\u0000No malware found.\\u0007"),
+            std::string::npos)
+      << json;
+}
+
+// A run that ended before its scan (no server for the version query) reports why.
+TEST(ConsoleReport, ReportOfARunWithoutAScanSaysWhy) {
+  ScanResults none;
+  ReportSettings settings;
+  settings.updateServer = "127.0.0.1:9";
+  const std::string json = jsonReport(none, settings, "no connection to the update server");
+  EXPECT_NE(json.find("\"status\": \"incomplete\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"error\": \"no connection to the update server\""), std::string::npos);
+  EXPECT_NE(json.find("\"detections\": []"), std::string::npos);
+  EXPECT_NE(json.find("\"updateServer\": \"127.0.0.1:9\""), std::string::npos);
 }
 
 // Results of a scan that never looked anything up are no verdict.

@@ -188,7 +188,12 @@ TEST_F(Exchange, LookupRepliesAsServersSendThem) {
     std::vector<std::string> hits;
     bool complete;
     LookupOutcome outcome;
+    SocketTimeouts timeouts = kShort;
   };
+  // Every byte comes within the gap allowed, but the whole reply would take about 6 s.
+  const SocketTimeouts shortDeadline{2000, 400, 1000};
+  const std::string portal =
+      "<html><head><title>Hotel network</title></head>\r\n<body>Please sign in.</body></html>\r\n";
   const Case cases[] = {
       {"one piece", {{ScriptStep::readRequest, ""}, {ScriptStep::send, withLength(body)}},
        {"Worm.A @ c:\\one.dll", "Worm.B @ c:\\two.exe"}, true, LookupOutcome::Complete},
@@ -204,13 +209,39 @@ TEST_F(Exchange, LookupRepliesAsServersSendThem) {
        {}, false, LookupOutcome::ClosedEarly},
       {"no Content-Length: the close ends the reply",
        {{ScriptStep::readRequest, ""},
-        {ScriptStep::send, "HTTP/1.1 200 OK\r\n\r\n[2]\r\nfound=Last"}},
+        {ScriptStep::send, "HTTP/1.1 200 OK\r\n\r\n[2]\r\nfound=Last\r\n"}},
        {"Last @ c:\\two.exe"}, true, LookupOutcome::Complete},
-      // The status changes nothing in the reading; the outcome tells it.
+      {"no Content-Length, closed in the middle of a line",
+       {{ScriptStep::readRequest, ""},
+        {ScriptStep::send, "HTTP/1.1 200 OK\r\n\r\n[1]\r\nfound=A\r\n[2]\r\nfound=La"}},
+       {"A @ c:\\one.dll"}, false, LookupOutcome::ClosedEarly},
+      // Only a 200 reply is read; the outcome tells the status.
       {"503 with a whole body",
        {{ScriptStep::readRequest, ""},
         {ScriptStep::send, "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 5\r\n\r\nbusy\n"}},
-       {}, true, LookupOutcome::HttpStatus},
+       {}, false, LookupOutcome::HttpStatus},
+      {"503 whose body never comes",
+       {{ScriptStep::readRequest, ""},
+        {ScriptStep::send, "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 5\r\n\r\n"},
+        {ScriptStep::waitForClose, ""}},
+       {}, false, LookupOutcome::HttpStatus},
+      {"a captive portal's page", {{ScriptStep::readRequest, ""}, {ScriptStep::send, withLength(portal)}},
+       {}, false, LookupOutcome::NotLookupReply},
+      {"a captive portal's page without Content-Length, left open",
+       {{ScriptStep::readRequest, ""},
+        {ScriptStep::send, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n" + portal},
+        {ScriptStep::waitForClose, ""}},
+       {}, false, LookupOutcome::NotLookupReply},
+      {"two Content-Length values: 0, then the body's",
+       {{ScriptStep::readRequest, ""},
+        {ScriptStep::send, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nContent-Length: " +
+                               std::to_string(body.size()) + "\r\n\r\n" + body}},
+       {}, false, LookupOutcome::NotLookupReply},
+      {"a reply that drips a byte every 150 ms past its deadline",
+       {{ScriptStep::readRequest, ""},
+        {ScriptStep::send, "HTTP/1.1 200 OK\r\nContent-Length: 62\r\n\r\n[1]\r\nfound=A\r\n"},
+        {ScriptStep::drip, "found=" + std::string(40, 'x') + "\r\n", 150}},
+       {"A @ c:\\one.dll"}, false, LookupOutcome::DeadlinePassed, shortDeadline},
       {"a silent server: the receive time-out ends the exchange",
        {{ScriptStep::readRequest, ""},
         {ScriptStep::send, "HTTP/1.1 200 OK\r\nContent-Length: 900\r\n\r\n[1]\r\nfound=A\r\n"},
@@ -223,7 +254,7 @@ TEST_F(Exchange, LookupRepliesAsServersSendThem) {
     SCOPED_TRACE(c.what);
     ScriptServer server({c.script});
     RecordingListener listener;
-    HttpExchange exchange(at(server.address()), output, kShort);
+    HttpExchange exchange(at(server.address()), output, c.timeouts);
     EXPECT_EQ(exchange.postLookup(LookupRequest::compose({}, {}, u""), kPaths, listener), 1);
     server.finish();
     EXPECT_EQ(listener.hits, c.hits);

@@ -20,3 +20,11 @@ vorunda_add_fuzzer(version_reply_fuzzer
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/version_reply_fuzzer.cpp
   LIBS vorunda_lookup
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/version_reply)
+
+# Reading a reply of many names, beside a split-and-hash yardstick (not part of the test run).
+if(VORUNDA_BENCHMARKS AND NOT WIN32)
+  find_package(benchmark REQUIRED)
+  add_executable(reply_benchmark ${CMAKE_CURRENT_LIST_DIR}/reply_benchmark.cpp)
+  target_link_libraries(reply_benchmark PRIVATE vorunda_lookup benchmark::benchmark)
+  target_include_directories(reply_benchmark PRIVATE ${CMAKE_SOURCE_DIR})
+endif()

@@ -30,7 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (reader.used() - reader.bodyStart() < uint64_t(reader.contentLength())) std::abort();
       break;
     }
+    // A fault is final: nothing more is taken.
+    if (reader.fault() != ReplyFault::None && reader.append("\n", 1) != ReplyReader::kIncomplete)
+      std::abort();
   }
-  reader.endOfStream();
+  // Only a whole status-200 reply without a fault is complete.
+  if (reader.endOfStream() == ReplyReader::kComplete &&
+      (reader.fault() != ReplyFault::None || reader.statusCode() != 200 || !reader.headersDone()))
+    std::abort();
   return 0;
 }

@@ -18,6 +18,7 @@ using Length = socklen_t;
 static void closeSocket(SocketType s) { close(s); }
 #endif
 
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -132,7 +133,11 @@ void ScriptServer::run(std::vector<std::vector<ScriptStep>> scripts) {
           send(client, step.bytes.data(), int(step.bytes.size()), kNoSignal);
           break;
         case ScriptStep::drip:
-          for (char c : step.bytes) send(client, &c, 1, kNoSignal);
+          for (char c : step.bytes) {
+            if (step.pauseMilliseconds)
+              std::this_thread::sleep_for(std::chrono::milliseconds(step.pauseMilliseconds));
+            if (send(client, &c, 1, kNoSignal) != 1) break;
+          }
           break;
         case ScriptStep::waitForClose: {
           char block[1024];

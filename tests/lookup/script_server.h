@@ -15,11 +15,13 @@ struct ScriptStep {
   enum Kind {
     readRequest,   // read until the head has ended and its Content-Length bytes are in
     send,          // one send call with `bytes`
-    drip,          // `bytes` one send call per byte
+    drip,          // `bytes` one send call per byte, `pauseMilliseconds` before each
+                   // (until a send fails)
     waitForClose,  // read and discard until the client closes the connection
   };
   Kind kind;
   std::string bytes;
+  unsigned pauseMilliseconds = 0;
 };
 
 class ScriptServer {
