@@ -158,6 +158,7 @@ class UpdateServer::Http {
   }
 
   void accept();
+  void makeRoom();
   void shutdown();
   void track(const std::shared_ptr<Session>& session, std::list<std::weak_ptr<Session>>::iterator& where) {
     std::lock_guard<std::mutex> lock(sessionsMutex);
@@ -196,6 +197,7 @@ class UpdateServer::Http {
   std::mutex addressesMutex;
   std::unordered_map<std::string, size_t> perAddress;  // open connections by client address
   BodyBudget bodyBudget;
+  std::chrono::steady_clock::time_point lastRoomMade;  // on the acceptor's strand only
   asio::io_context ioc;
   tcp::acceptor acceptor;
   asio::steady_timer retry;
@@ -536,6 +538,7 @@ void UpdateServer::Http::accept() {
       operatorLog().report("connections", "more than " + std::to_string(options.maxConnections) +
                                               " connections; further ones are closed at once");
       socket.close(ignored);
+      makeRoom();
     } else if (!admitAddress(address)) {
       operatorLog().report("connections", "more than " + std::to_string(options.maxConnectionsPerAddress) +
                                               " connections from " + address + "; further ones are closed at once");
@@ -545,6 +548,23 @@ void UpdateServer::Http::accept() {
     }
     accept();
   });
+}
+
+// The server is full: the connections that wait for their next request are closed, so
+// that a client that tries again finds room, while those in a request go on (a slow one
+// ends at its request deadline). At most once every 100 ms, so that a flood of refused
+// connections does not turn into a walk over every session each time.
+void UpdateServer::Http::makeRoom() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastRoomMade < Ms(100)) return;
+  lastRoomMade = now;
+  std::vector<std::shared_ptr<Session>> open;
+  {
+    std::lock_guard<std::mutex> lock(sessionsMutex);
+    for (const auto& weak : sessions)
+      if (auto s = weak.lock()) open.push_back(std::move(s));
+  }
+  for (const auto& s : open) s->stopIfIdle();
 }
 
 void UpdateServer::Http::shutdown() {

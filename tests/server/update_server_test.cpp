@@ -410,6 +410,40 @@ TEST(UpdateServer, OneAddressCannotTakeEveryConnection) {
   }
 }
 
+// A server full of connections that wait for their next request makes room: the idle
+// ones are closed, so a client on another address that tries again gets in long before
+// their idle time-out, while a connection in the middle of a request keeps its place.
+TEST(UpdateServer, AFullServerClosesIdleConnectionsFirst) {
+  ServerOptions options;
+  options.maxConnections = 16;
+  options.maxConnectionsPerAddress = 100;
+  options.idleTimeoutMs = 60000;
+  RunningServer server(options);
+  ASSERT_GT(server.port(), 0) << server.error();
+  const std::string version = "GET /nimora/version/ HTTP/1.1\r\nHost: localhost\r\n\r\n";
+  Client busy(server.port(), 10);
+  ASSERT_TRUE(busy.send("GET /nimora/version/ HTTP/1.1\r\n"));  // a request, not yet whole
+  std::vector<std::unique_ptr<Client>> idle;
+  for (int i = 0; i < 15; ++i) {
+    idle.push_back(std::make_unique<Client>(server.port(), 10));
+    Reply reply;
+    ASSERT_TRUE(idle.back()->send(version) && idle.back()->receive(reply)) << i;
+  }
+  bool answered = false;
+  for (int attempt = 0; attempt < 10 && !answered; ++attempt) {
+    Client honest(server.port(), 2, "127.0.0.2");
+    Reply reply;
+    answered = honest.send(version) && honest.receive(reply) && reply.status == 200;
+    if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+  EXPECT_TRUE(answered);
+  // The request in progress was not closed: it is answered once it is whole.
+  ASSERT_TRUE(busy.send("Host: localhost\r\n\r\n"));
+  Reply reply;
+  ASSERT_TRUE(busy.receive(reply));
+  EXPECT_EQ(reply.status, 200);
+}
+
 // Many connections that drip a header byte now and then, and many that sit idle, hold no
 // thread: with four threads an honest client's version query and lookup are answered
 // while 256 connections drip and 64 are idle (the clients give up after 2 s).
