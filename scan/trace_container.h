@@ -23,6 +23,12 @@ constexpr size_t kTraceSectionTableOffset = 52;
 // Sizes beyond these are refused rather than allocated: the shipped section inflates to a
 // little over 4 MiB.
 constexpr uint32_t kTraceSectionMaxInflated = 64u << 20;
+// A record section with more record lines than this loads as no records, and the builder
+// refuses to write one (the shipped section has 53,743). With both bounds, loading holds
+// at most the ANSI text (64 MiB), its UTF-16 form (128 MiB) and the records (a string
+// object each and the text again, with the allocator's overhead): under 320 MiB even for
+// a 32-bit program, whatever the lengths of the lines.
+constexpr size_t kTraceRecordMax = 1000000;
 
 enum class TraceContainerCheck {
   Valid,
@@ -51,7 +57,8 @@ TraceSectionRead inflateTraceSection(const uint8_t* bytes, size_t size, std::str
 // Record lines of the converted text. A line is a run of characters other than CR and LF
 // that a CR or an LF ends; empty runs (blank lines, the LF of CR LF) are no records, an
 // unterminated last line is not stored, and a line longer than 259 units is dropped whole
-// rather than cut into a different trace. Counting and splitting share this one rule.
+// rather than cut into a different trace. Counting and splitting share this one rule;
+// callers count first and split only a text within kTraceRecordMax.
 size_t countTraceLines(std::u16string_view text);
 std::vector<TraceRecord> splitTraceLines(std::u16string_view text);
 

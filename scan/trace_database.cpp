@@ -24,8 +24,11 @@ size_t TraceDatabase::load(const uint8_t* bytes, size_t size, Registry& registry
       inflateTraceSection(bytes, size, ansi) == TraceSectionRead::Inflated) {
     std::u16string text = ansiToUtf16(ansi);
     std::string().swap(ansi);
-    records_ = splitTraceLines(text);
-    loadedWhole_ = true;
+    // More records than the bound: none, as for any other container the program cannot use.
+    if (countTraceLines(text) <= kTraceRecordMax) {
+      records_ = splitTraceLines(text);
+      loadedWhole_ = true;
+    }
   }
   tokens_.build(registry, environment, view);
   return records_.size();

@@ -20,7 +20,8 @@ class TraceDatabase {
 
   // Replaces the records with those of the container and rebuilds the token table from
   // `registry` and `environment`. A container that fails verification, whose record
-  // section cannot be read, or that inflates to less than it declares gives no records;
+  // section cannot be read, that inflates to less than it declares, or that holds more
+  // than kTraceRecordMax record lines gives no records;
   // the token table is built all the same, its keys opened in `view`. Returns the number
   // of records. The bytes are only read; the caller keeps them.
   size_t load(const uint8_t* bytes, size_t size, Registry& registry, Environment& environment,

@@ -58,11 +58,8 @@ constexpr HiveName kHiveNames[] = {
 
 TraceRecord::TraceRecord(std::u16string_view text) {
   size_t length = 0;
-  while (length < text.size() && length < kTraceTextMaxLength && text[length] != 0) {
-    units_[length] = text[length];
-    ++length;
-  }
-  length_ = length;
+  while (length < text.size() && length < kTraceTextMaxLength && text[length] != 0) ++length;
+  text_.assign(text.data(), length);
 }
 
 int traceKind(const TraceRecord& record) {

@@ -23,18 +23,19 @@ constexpr int kRegistryTraceKind = 7;
 constexpr size_t kTraceTextCapacity = 260;
 constexpr size_t kTraceTextMaxLength = kTraceTextCapacity - 1;
 
-// A record's text in its own fixed buffer. Text longer than 259 units is cut to 259; the
-// text ends at the first NUL, as a C string would.
+// A record's text, held in a buffer as long as the text (short texts inside the record
+// itself), so that a database of many short records costs what their text costs, not a
+// 260-unit block each. Text longer than 259 units is cut to 259; the text ends at the
+// first NUL, as a C string would.
 class TraceRecord {
  public:
   TraceRecord() = default;
   TraceRecord(std::u16string_view text);  // NOLINT: records are made from text freely
 
-  std::u16string_view text() const { return std::u16string_view(units_.data(), length_); }
+  std::u16string_view text() const { return text_; }
 
  private:
-  std::array<char16_t, kTraceTextCapacity> units_{};
-  size_t length_ = 0;
+  std::u16string text_;
 };
 
 // The text before the first "|" read as a base-10 integer: leading blanks and one sign are

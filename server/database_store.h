@@ -5,6 +5,7 @@
 // error texts and its rules for when a connection is fit to use again.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -67,12 +68,17 @@ class DatabaseStore : public SignatureStore {
   size_t pendingStatistics() const final;
   // Writes the queued summaries first, so the figures include every recorded lookup.
   bool statistics(StoreStatistics& stats, std::string& error) final;
+  void setCallTimeout(int ms) final { callTimeoutMs_ = ms; }
+  int callTimeoutMs() const { return callTimeoutMs_; }
 
   // A connection borrowed for one call; handed back at the end of its scope, where the
-  // store decides whether it goes back to the pool or is closed.
+  // store decides whether it goes back to the pool or is closed. The call's deadline
+  // starts when the connection is there.
   class Borrowed {
    public:
-    Borrowed(DatabaseStore& store, std::string& error) : store_(store), c_(store.acquire(error)) {}
+    Borrowed(DatabaseStore& store, std::string& error) : store_(store), c_(store.acquire(error)) {
+      if (c_) c_->deadlineMs = steadyMilliseconds() + store.callTimeoutMs();
+    }
     ~Borrowed() {
       if (c_) store_.release(std::move(c_));
     }
@@ -124,6 +130,7 @@ class DatabaseStore : public SignatureStore {
   std::vector<std::unique_ptr<Connection>> idle_;
 
  private:
+  std::atomic<int> callTimeoutMs_{60000};
   std::mutex filterMutex_;
   std::shared_ptr<const DigestFilter> filter_;
   std::unique_ptr<StatisticsWriter> writer_;

@@ -47,6 +47,13 @@ constexpr const char* kServeHelp =
     "  --threads N           threads that answer requests (default 8); waiting connections\n"
     "                        hold no thread\n"
     "  --max-connections N   open connections at most; further ones are closed (default 4096)\n"
+    "  --max-connections-per-address N  open connections from one client address at most\n"
+    "                        (default 64)\n"
+    "  --body-budget BYTES   lookup bodies in flight at most, all connections together\n"
+    "                        (default 268435456); a request past it waits briefly, then gets 503\n"
+    "  --store-threads N     threads that call the signature store (default 8)\n"
+    "  --store-timeout MS    a lookup or encyclopedia page that waits longer for the store\n"
+    "                        gets 503 (default 2000)\n"
     "  --reuse-port          share the port with other server processes (SO_REUSEPORT)\n"
     "  --idle-timeout MS     keep-alive wait for the next request (default 5000)\n"
     "  --request-timeout MS  time for a whole request to arrive (default 20000)\n"
@@ -156,7 +163,8 @@ int serve(int argc, char** argv) {
   std::string error;
   if (!parseArguments(argc, argv, 2,
                       {"--db", "--address", "--port", "--stamp", "--page", "--max-body", "--max-sections", "--threads",
-                       "--idle-timeout", "--request-timeout", "--max-connections"},
+                       "--idle-timeout", "--request-timeout", "--max-connections", "--max-connections-per-address",
+                       "--body-budget", "--store-threads", "--store-timeout"},
                       {"--no-statistics", "--reuse-port"}, args, error))
     return usageError(error, kServeHelp);
   if (args.help) return std::printf("%s", kServeHelp), 0;
@@ -183,6 +191,10 @@ int serve(int argc, char** argv) {
       {"--threads", 1, 1024, [&](auto v) { options.threads = v; }},
       {"--idle-timeout", 10, 3600000, [&](auto v) { options.idleTimeoutMs = static_cast<int>(v); }},
       {"--request-timeout", 10, 3600000, [&](auto v) { options.requestTimeoutMs = static_cast<int>(v); }},
+      {"--max-connections-per-address", 1, 1000000, [&](auto v) { options.maxConnectionsPerAddress = v; }},
+      {"--body-budget", 1024, 64ull << 30, [&](auto v) { options.bodyBudgetBytes = v; }},
+      {"--store-threads", 1, 1024, [&](auto v) { options.storeThreads = v; }},
+      {"--store-timeout", 100, 600000, [&](auto v) { options.storeTimeoutMs = static_cast<int>(v); }},
   };
   for (const Limit& l : limits) {
     if (!args.has(l.option)) continue;

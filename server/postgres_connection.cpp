@@ -2,6 +2,13 @@
 #include "server/postgres_connection.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+
+#include "platform/text.h"
 
 namespace vorunda::server {
 namespace {
@@ -90,29 +97,59 @@ std::string message(pg_conn* conn, const char* what) {
   return text;
 }
 
+int64_t steadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+bool succeeded(pg_result* r) {
+  const ExecStatusType status = PQresultStatus(r);
+  return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
 }  // namespace
 
 void PgResultFree::operator()(pg_result* r) const { PQclear(r); }
 
 PostgresConnection::~PostgresConnection() { PQfinish(conn); }
 
-std::unique_ptr<PostgresConnection> PostgresConnection::open(const std::string& conninfo, std::string& error) {
+std::unique_ptr<PostgresConnection> PostgresConnection::open(const std::string& conninfo, std::string& error,
+                                                             int connectTimeoutSeconds) {
   auto c = std::make_unique<PostgresConnection>();
-  c->conn = PQconnectdb(conninfo.c_str());
+  // The time-out comes before the address, so that one the address names wins.
+  const std::string timeout = std::to_string(connectTimeoutSeconds);
+  const char* keys[] = {"connect_timeout", "dbname", nullptr};
+  const char* values[] = {timeout.c_str(), conninfo.c_str(), nullptr};
+  c->conn = PQconnectdbParams(keys, values, 1);
   if (c->conn == nullptr || PQstatus(c->conn) != CONNECTION_OK) {
     error = message(c->conn, "cannot connect to the PostgreSQL database");
     return nullptr;
   }
   // Notices ("relation already exists, skipping") are not for the operator's terminal.
   PQsetNoticeProcessor(c->conn, [](void*, const char*) {}, nullptr);
+  // Sending never blocks: a database that stops reading costs the deadline, not a thread.
+  PQsetnonblocking(c->conn, 1);
   return c;
+}
+
+bool PostgresConnection::limitStatements(int ms, std::string& error) {
+  if (ms == statementTimeoutMs) return true;
+  const std::string sql = "SET statement_timeout = " + std::to_string(ms);
+  if (!exec(sql.c_str(), error)) return false;
+  statementTimeoutMs = ms;
+  return true;
 }
 
 bool PostgresConnection::prepare(std::string& error) {
   for (const Statement& s : kStatements) {
-    PgResult r(PQprepare(conn, s.name, s.sql, 0, nullptr));
-    if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+    if (!PQsendPrepare(conn, s.name, s.sql, 0, nullptr)) {
       error = message(conn, (std::string("cannot prepare ") + s.name).c_str());
+      broken = true;
+      return false;
+    }
+    PgResult r = await(s.name, error);
+    if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+      if (r) error = message(conn, (std::string("cannot prepare ") + s.name).c_str());
       broken = true;
       return false;
     }
@@ -120,24 +157,71 @@ bool PostgresConnection::prepare(std::string& error) {
   return true;
 }
 
+PgResult PostgresConnection::await(const char* what, std::string& error) {
+  // Waits for the socket to become ready for `events`; false once the deadline passed.
+  auto wait = [&](short events) {
+    int timeout = -1;
+    if (deadlineMs != 0) {
+      const int64_t left = deadlineMs - steadyMs();
+      if (left <= 0) return false;
+      timeout = static_cast<int>(std::min<int64_t>(left, 1 << 30));
+    }
+    pollfd p{PQsocket(conn), events, 0};
+    const int n = ::poll(&p, 1, timeout);
+    return n > 0 || (n < 0 && errno == EINTR);
+  };
+  auto lost = [&](const char* why) {
+    error = std::string(what) + ": " + why;
+    broken = true;
+    return PgResult();
+  };
+  for (;;) {
+    const int flushed = PQflush(conn);
+    if (flushed == 0) break;
+    if (flushed < 0) return lost(PQerrorMessage(conn));
+    if (!wait(POLLIN | POLLOUT)) return lost("the database did not take the statement in time");
+    if (!PQconsumeInput(conn)) return lost(PQerrorMessage(conn));
+  }
+  PgResult kept;
+  for (;;) {
+    while (PQisBusy(conn)) {
+      if (!wait(POLLIN)) return lost("the database did not answer in time");
+      if (!PQconsumeInput(conn)) return lost(PQerrorMessage(conn));
+    }
+    PgResult r(PQgetResult(conn));
+    if (!r) break;
+    // Every result is taken, so the connection is ready for the next command.
+    if (!kept || succeeded(kept.get())) kept = std::move(r);
+  }
+  return kept;
+}
+
 PgResult PostgresConnection::run(const char* name, const std::vector<std::string>& params, std::string& error) {
   std::vector<const char*> values;
   values.reserve(params.size());
   for (const std::string& p : params) values.push_back(p.c_str());
-  PgResult r(PQexecPrepared(conn, name, static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0));
+  PgResult r;
+  if (PQsendQueryPrepared(conn, name, static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0)) {
+    r = await(name, error);
+    if (!r && broken) return nullptr;
+  }
   const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
   if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return r;
   error = message(conn, name);
-  broken = true;
+  if (PQstatus(conn) != CONNECTION_OK) broken = true;
   return nullptr;
 }
 
 bool PostgresConnection::exec(const char* sql, std::string& error) {
-  PgResult r(PQexec(conn, sql));
+  PgResult r;
+  if (PQsendQuery(conn, sql)) {
+    r = await("database error", error);
+    if (!r && broken) return false;
+  }
   const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
   if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return true;
   error = message(conn, "database error");
-  broken = true;
+  if (PQstatus(conn) != CONNECTION_OK) broken = true;
   return false;
 }
 
@@ -162,16 +246,17 @@ std::string pgTextArray(const std::vector<std::string>& values) {
   return out;
 }
 
+bool pgCanHold(const std::string& text) {
+  std::u16string ignored;
+  return text.find('\0') == std::string::npos && utf8ToUtf16Strict(text, ignored);
+}
+
 std::string pgSafeText(const std::string& text) {
-  if (text.find('\0') == std::string::npos) return text;
-  std::string out;
-  for (char ch : text) {
-    if (ch == '\0')
-      out += "\xEF\xBF\xBD";
-    else
-      out += ch;
-  }
-  return out;
+  if (pgCanHold(text)) return text;
+  std::u16string wide = fromUtf8(text);
+  for (char16_t& ch : wide)
+    if (ch == 0) ch = 0xFFFD;
+  return toUtf8(wide);
 }
 
 bool createPostgresSchema(PostgresConnection& c, std::string& error) {

@@ -3,6 +3,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <map>
 
 #include "server/demonstration_set.h"
@@ -63,24 +64,42 @@ std::unique_ptr<PostgresStore> PostgresStore::open(const std::string& conninfo, 
 PostgresStore::~PostgresStore() { stopStatistics(); }
 
 std::unique_ptr<PostgresConnection> PostgresStore::acquire(std::string& error) {
-  if (auto c = takeIdle([](const PostgresConnection&) { return true; })) return c;
-  auto c = PostgresConnection::open(conninfo_, error);
-  if (!c || !c->prepare(error)) return nullptr;
+  const int timeout = callTimeoutMs();
+  auto c = takeIdle([](const PostgresConnection&) { return true; });
+  if (!c) {
+    // libpq counts whole seconds, and takes 1 as 2.
+    c = PostgresConnection::open(conninfo_, error, std::max(2, (timeout + 999) / 1000));
+    if (!c) return nullptr;
+    c->deadlineMs = steadyMilliseconds() + timeout;
+    if (!c->prepare(error)) return nullptr;
+  }
+  // The database ends a statement at the time-out too, so a query the store gave up on
+  // does not go on holding its locks.
+  c->deadlineMs = steadyMilliseconds() + timeout;
+  if (!c->limitStatements(timeout, error)) {
+    if (!c->broken) release(std::move(c));
+    return nullptr;
+  }
   return c;
 }
 
 void PostgresStore::release(std::unique_ptr<PostgresConnection> connection) {
-  // A connection that failed, or was left inside a transaction, is not reused.
-  if (connection->broken || PQstatus(connection->conn) != CONNECTION_OK ||
-      PQtransactionStatus(connection->conn) != PQTRANS_IDLE) {
-    forgetFilter();
+  if (PQstatus(connection->conn) != CONNECTION_OK) {
     // A lost session usually means the database restarted or ended them all: the idle
     // ones are most likely lost too, and each would cost a caller a failure to find out.
-    if (PQstatus(connection->conn) != CONNECTION_OK) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      idle_.clear();
-    }
+    // What the filter was built from may be gone with it.
+    forgetFilter();
+    std::lock_guard<std::mutex> lock(mutex_);
+    idle_.clear();
     return;
+  }
+  // A connection left in an unknown state (a statement that did not answer in time) is
+  // closed; one where a statement failed is rolled back and kept, as are its peers and
+  // the filter: a refused statement says nothing about the others.
+  if (connection->broken) return;
+  if (PQtransactionStatus(connection->conn) != PQTRANS_IDLE) {
+    std::string ignored;
+    if (!connection->exec("ROLLBACK", ignored) || PQtransactionStatus(connection->conn) != PQTRANS_IDLE) return;
   }
   std::lock_guard<std::mutex> lock(mutex_);
   idle_.push_back(std::move(connection));
@@ -183,6 +202,10 @@ bool PostgresStore::addSignatures(const std::string& name, const std::string& de
 bool PostgresStore::removeSignatures(const std::string& name, DigestKind kind, const std::string& digest,
                                      uint64_t& removed, std::string& error) {
   removed = 0;
+  if (!pgCanHold(name)) {
+    error = "no malware named \"" + name + "\"";
+    return false;
+  }
   Borrowed c(*this, error);
   if (!c) return false;
   if (!c->exec("BEGIN", error)) return false;
@@ -207,6 +230,7 @@ bool PostgresStore::removeSignatures(const std::string& name, DigestKind kind, c
 
 bool PostgresStore::listSignatures(const std::string& name, const std::function<void(const SignatureRow&)>& row,
                                    std::string& error) {
+  if (!name.empty() && !pgCanHold(name)) return true;  // no such name, so no rows
   PgResult r;
   {
     Borrowed c(*this, error);
@@ -221,6 +245,7 @@ bool PostgresStore::listSignatures(const std::string& name, const std::function<
 
 bool PostgresStore::findMalware(const std::string& name, MalwareInfo& info, std::string& error) {
   error.clear();
+  if (!pgCanHold(name)) return false;  // not found, as in any store
   {
     Borrowed c(*this, error);
     if (!c) return false;

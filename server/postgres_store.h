@@ -4,9 +4,11 @@
 // concurrency (a name is one row, a signature one key, whoever adds it first), and every
 // process writes its own lookup rows, so no count is lost.
 //
-// Each worker thread borrows a connection of its own; a connection on which anything
-// failed is closed and a new one opened on the next call, so a restarted database is
-// used again without a restart of the server. Lookups use the same memory filter as the
+// Each worker thread borrows a connection of its own; a connection whose session was lost
+// is closed and a new one opened on the next call, so a restarted database is used again
+// without a restart of the server, while a statement the database refuses costs neither
+// the connection nor the digest filter. A name PostgreSQL text cannot hold (invalid UTF-8,
+// a NUL character) is not found, as in the SQLite store. Lookups use the same memory filter as the
 // SQLite store and ask the database once per lookup, for the digests the filter lets
 // through.
 #pragma once
@@ -45,7 +47,8 @@ class PostgresStore final : public DatabaseStore<PostgresConnection> {
  private:
   explicit PostgresStore(std::string conninfo);
   std::unique_ptr<PostgresConnection> acquire(std::string& error) override;
-  // A connection that failed, lost its session or was left inside a transaction is closed.
+  // A connection that lost its session or did not answer is closed; one left inside a
+  // failed transaction is rolled back and kept.
   void release(std::unique_ptr<PostgresConnection> connection) override;
   bool readDigestKeys(PostgresConnection& c, std::optional<int64_t> known, int64_t& generation,
                       std::vector<uint64_t>& keys, std::string& error) override;

@@ -34,6 +34,12 @@ RouteReply plainReply(int status, const std::string& reason) {
   return reply;
 }
 
+RouteReply storeUnavailableReply() {
+  RouteReply reply = plainReply(503, "signature store unavailable");
+  reply.extraHeaders = "Retry-After: 5\r\n";
+  return reply;
+}
+
 std::string queryParameter(std::string_view query, std::string_view name) {
   while (!query.empty()) {
     const size_t amp = query.find('&');
@@ -49,15 +55,15 @@ std::string queryParameter(std::string_view query, std::string_view name) {
 // One row per resource. The lookup has no handler here: its body is read first, then
 // answerLookup() answers it.
 const Routes::Route Routes::kRoutes[] = {
-    {"/nimora/version/", false, "GET", Body::None, &Routes::version},
-    {"/nimora/lookup/", false, "POST", Body::Required, nullptr},
-    {"/redirect/", false, "GET", Body::None, &Routes::redirect},
+    {"/nimora/version/", false, "GET", Body::None, false, &Routes::version},
+    {"/nimora/lookup/", false, "POST", Body::Required, true, nullptr},
+    {"/redirect/", false, "GET", Body::None, false, &Routes::redirect},
     // CONFIG's RedirectUrl ends in "/redirect?"; both forms lead to the same table.
-    {"/redirect", false, "GET", Body::None, &Routes::redirect},
-    {"/pages/", true, "GET", Body::None, &Routes::page},
-    {"/en/malware/", false, "GET", Body::None, &Routes::encyclopedia},
-    {"/de/malware/", false, "GET", Body::None, &Routes::encyclopedia},
-    {"/fr/malware/", false, "GET", Body::None, &Routes::encyclopedia},
+    {"/redirect", false, "GET", Body::None, false, &Routes::redirect},
+    {"/pages/", true, "GET", Body::None, false, &Routes::page},
+    {"/en/malware/", false, "GET", Body::None, true, &Routes::encyclopedia},
+    {"/de/malware/", false, "GET", Body::None, true, &Routes::encyclopedia},
+    {"/fr/malware/", false, "GET", Body::None, true, &Routes::encyclopedia},
 };
 
 const Routes::Route* Routes::find(std::string_view path) const {
@@ -74,6 +80,7 @@ Routes::Match Routes::match(const RouteRequest& request) const {
   m.allow = r->method;
   m.methodAllowed = request.method == r->method;
   m.body = r->body;
+  m.usesStore = r->usesStore;
   return m;
 }
 
@@ -130,7 +137,7 @@ RouteReply Routes::encyclopedia(const RouteRequest& request) {
   }
   if (!error.empty()) {
     operatorLog().report("encyclopedia", error);
-    return plainReply(503, "signature store unavailable");
+    return storeUnavailableReply();
   }
   reply.status = 404;
   reply.body = notInEncyclopediaHtml(name, lang);
@@ -151,7 +158,7 @@ RouteReply Routes::answerLookup(const RouteRequest& request, std::string_view bo
   std::string error;
   if (!store_.lookup(doc.sections, matches, error)) {
     operatorLog().report("lookup", error);
-    return plainReply(503, "signature store unavailable");
+    return storeUnavailableReply();
   }
   RouteReply reply;
   const size_t found = composeLookupReply(matches, reply.body);

@@ -44,6 +44,8 @@ const char* statusText(int status);
 
 // A plain-text reply: the reason and CR LF.
 RouteReply plainReply(int status, const std::string& reason);
+// The 503 of a request the store did not answer, with the seconds to wait before trying again.
+RouteReply storeUnavailableReply();
 
 class Routes {
  public:
@@ -53,6 +55,7 @@ class Routes {
     bool methodAllowed = false;  // and takes this method
     const char* allow = "";      // the method it takes, for a 405
     Body body = Body::None;      // whether the route reads a request body
+    bool usesStore = false;      // whether answering it calls the signature store
   };
 
   Routes(SignatureStore& store, RouteOptions options) : store_(store), options_(std::move(options)) {}
@@ -60,9 +63,12 @@ class Routes {
   // Which route a request goes to; the connection refuses what does not fit.
   Match match(const RouteRequest& request) const;
   // The reply of a route that takes no body (match().body == None, method allowed).
+  // Safe from several threads at once.
   RouteReply answer(const RouteRequest& request);
-  // The reply of the lookup route to a whole body.
+  // The reply of the lookup route to a whole body. Safe from several threads at once.
   RouteReply answerLookup(const RouteRequest& request, std::string_view body);
+  // True for the yardstick that answers lookups without parsing them.
+  bool transportOnly() const { return options_.transportOnly; }
 
  private:
   RouteReply version(const RouteRequest& request);
@@ -75,6 +81,7 @@ class Routes {
     bool prefix;  // the path is a prefix of the request's
     const char* method;
     Body body;
+    bool usesStore;
     RouteReply (Routes::*handler)(const RouteRequest&);
   };
   static const Route kRoutes[];

@@ -95,6 +95,10 @@ class SignatureStore {
 
   // Lookup summaries recorded but not yet written.
   virtual size_t pendingStatistics() const = 0;
+
+  // Bounds every later call's time in the database to `ms` milliseconds: a call that
+  // waits longer on the database (locked, stopped, unreachable) fails with an error.
+  virtual void setCallTimeout(int ms) = 0;
 };
 
 }  // namespace vorunda::server

@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace vorunda::server {
@@ -96,6 +98,26 @@ bool execute(sqlite3* db, const char* sql, const std::string& what, std::string&
   return false;
 }
 
+int64_t steadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Busy handler: waits for another connection's lock in short sleeps until the call's
+// deadline, or for 5 seconds when the call has none.
+int waitForLock(void* connection, int attempts) {
+  const int64_t deadline = static_cast<SqliteConnection*>(connection)->deadlineMs;
+  if (deadline != 0 ? steadyMs() >= deadline : attempts >= 500) return 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(attempts < 10 ? 1 : 10));
+  return 1;
+}
+
+// Progress handler: ends a statement that runs past the call's deadline.
+int pastDeadline(void* connection) {
+  const int64_t deadline = static_cast<SqliteConnection*>(connection)->deadlineMs;
+  return deadline != 0 && steadyMs() >= deadline;
+}
+
 }  // namespace
 
 const char* const kSqliteProbe =
@@ -122,7 +144,8 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::string& path
     return nullptr;
   }
   fileIdentity(path, c->file);
-  sqlite3_busy_timeout(c->db, 5000);
+  sqlite3_busy_handler(c->db, waitForLock, c.get());
+  sqlite3_progress_handler(c->db, 1000, pastDeadline, c.get());
   if (!execute(c->db, "PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL;", path, error)) return nullptr;
   if (create && !execute(c->db, kSchema, path + ": cannot create the schema", error)) return nullptr;
   for (const auto& [member, sql] : statements()) {
@@ -145,7 +168,8 @@ bool SqliteConnection::step(sqlite3_stmt* stmt, std::string& error) {
 }
 
 std::string SqliteConnection::fail(const std::string& what) {
-  broken = true;
+  const int code = sqlite3_errcode(db);
+  if (code != SQLITE_BUSY && code != SQLITE_INTERRUPT) broken = true;
   return what + ": " + sqlite3_errmsg(db);
 }
 

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,10 @@ struct SqliteConnection {
   sqlite3* db = nullptr;
   FileIdentity file;
   bool broken = false;  // an operation failed: not to be used again
+  // The steady-clock millisecond by which the current store call must be done (0: none).
+  // A lock that is not free by then, or a statement still running, ends the statement
+  // with SQLITE_BUSY or SQLITE_INTERRUPT, which leave the connection usable.
+  int64_t deadlineMs = 0;
 
   sqlite3_stmt* begin = nullptr;       // reading transaction
   sqlite3_stmt* beginWrite = nullptr;  // takes the write lock at once, so writers queue
@@ -61,7 +66,8 @@ struct SqliteConnection {
   // Runs a statement that returns no rows we need; false with `error`, and the
   // connection marked broken, on failure. The statement is reset either way.
   bool step(sqlite3_stmt* stmt, std::string& error);
-  // Marks the connection broken and returns SQLite's message with `what` before it.
+  // Returns SQLite's message with `what` before it, and marks the connection broken
+  // unless the statement only ran out of time.
   std::string fail(const std::string& what);
 };
 

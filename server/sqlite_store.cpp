@@ -92,6 +92,10 @@ std::unique_ptr<SqliteConnection> SqliteStore::acquire(std::string& error) {
 }
 
 void SqliteStore::release(std::unique_ptr<SqliteConnection> connection) {
+  // A call that ran out of time may have left its transaction open.
+  std::string ignored;
+  connection->deadlineMs = 0;
+  if (!connection->broken && !sqlite3_get_autocommit(connection->db)) connection->step(connection->rollback, ignored);
   if (connection->broken) {
     // Whatever broke it (a truncated file, a full disk) may have changed what the
     // filter was built from.

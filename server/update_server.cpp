@@ -3,22 +3,28 @@
 // connection's deadline, so a connection that waits holds no thread.
 #include "server/update_server.h"
 
+#include <malloc.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <limits>
 #include <list>
+#include <unordered_map>
+#include <utility>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "server/operator_log.h"
+#include "server/store_calls.h"
 
 namespace vorunda::server {
 namespace {
@@ -33,21 +39,86 @@ constexpr size_t kReadPiece = 16 * 1024;
 constexpr size_t kLingerBytes = 1u << 20;
 constexpr int kLingerMs = 1000;
 
+// The server-wide budget for lookup bodies in flight: bytes are taken as bodies' buffers
+// grow and given back when the bodies go.
+class BodyBudget {
+ public:
+  explicit BodyBudget(size_t limit) : limit_(limit) {}
+  // Takes `bytes`; false, taking nothing, when they would pass the limit.
+  bool take(size_t bytes) {
+    size_t used = used_.load();
+    do {
+      if (bytes > limit_ - std::min(used, limit_)) return false;
+    } while (!used_.compare_exchange_weak(used, used + bytes));
+    return true;
+  }
+  void give(size_t bytes) { used_ -= bytes; }
+  size_t available() const { return limit_ - std::min(used_.load(), limit_); }
+
+ private:
+  const size_t limit_;
+  std::atomic<size_t> used_{0};
+};
+
+// A lookup body's bytes with the share of the budget its buffer holds, given back when
+// the bytes go; moved, the share goes with them.
+struct BudgetedBody {
+  std::string bytes;
+  BodyBudget* budget = nullptr;
+  size_t held = 0;
+
+  BudgetedBody() = default;
+  BudgetedBody(BudgetedBody&& o) noexcept
+      : bytes(std::move(o.bytes)), budget(std::exchange(o.budget, nullptr)), held(std::exchange(o.held, 0)) {}
+  BudgetedBody& operator=(BudgetedBody&& o) noexcept {
+    if (this != &o) {
+      if (budget) budget->give(held);
+      bytes = std::move(o.bytes);
+      budget = std::exchange(o.budget, nullptr);
+      held = std::exchange(o.held, 0);
+    }
+    return *this;
+  }
+  ~BudgetedBody() {
+    if (budget) budget->give(held);
+  }
+};
+
 // A request body that grows as its bytes arrive (the parser's body limit bounds it),
-// instead of reserving what the Content-Length announces before a byte is there.
+// instead of reserving what the Content-Length announces before a byte is there. Its
+// buffer never grows past the announced length, and each growth is taken from the body
+// budget first: when the budget has no room, reading ends with not_enough_memory.
 struct GrowingBody {
-  using value_type = std::string;
+  using value_type = BudgetedBody;
 
   class reader {
    public:
     template <bool isRequest, class Fields>
     reader(http::header<isRequest, Fields>&, value_type& body) : body_(body) {}
-    void init(const boost::optional<std::uint64_t>&, beast::error_code& ec) { ec = {}; }
+    void init(const boost::optional<std::uint64_t>& length, beast::error_code& ec) {
+      if (length) announced_ = static_cast<size_t>(*length);
+      ec = {};
+    }
     template <class Buffers>
     std::size_t put(const Buffers& buffers, beast::error_code& ec) {
+      std::string& bytes = body_.bytes;
+      const size_t need = bytes.size() + beast::buffer_bytes(buffers);
+      if (need > bytes.capacity()) {
+        const size_t target = std::max(need, std::min(2 * bytes.capacity(), std::max(announced_, need)));
+        // The new buffer is taken whole while the old one still exists: growing holds both.
+        if (body_.budget && !body_.budget->take(target)) {
+          ec = make_error_code(boost::system::errc::not_enough_memory);
+          return 0;
+        }
+        bytes.reserve(target);
+        if (body_.budget) {
+          body_.budget->give(body_.held);
+          body_.held = target;
+        }
+      }
       size_t n = 0;
       for (const auto b : beast::buffers_range_ref(buffers)) {
-        body_.append(static_cast<const char*>(b.data()), b.size());
+        bytes.append(static_cast<const char*>(b.data()), b.size());
         n += b.size();
       }
       ec = {};
@@ -57,19 +128,37 @@ struct GrowingBody {
 
    private:
     value_type& body_;
+    size_t announced_ = 0;
   };
+};
+
+// A request's texts owned, for a store call that may outlive the connection's next request.
+struct OwnedRequest {
+  std::string method, path, query, contentType;
+  explicit OwnedRequest(const RouteRequest& r)
+      : method(r.method), path(r.path), query(r.query), contentType(r.contentType) {}
+  RouteRequest view() const { return {method, path, query, contentType}; }
 };
 
 class Session;
 
 }  // namespace
 
+
 class UpdateServer::Http {
  public:
   Http(SignatureStore& store, ServerOptions o)
-      : options(std::move(o)), routes(store, options), acceptor(asio::make_strand(ioc)), retry(acceptor.get_executor()) {}
+      : options(std::move(o)),
+        routes(store, options),
+        acceptor(asio::make_strand(ioc)),
+        retry(acceptor.get_executor()),
+        bodyBudget(options.bodyBudgetBytes),
+        storeCalls(options.storeThreads, options.maxQueuedStoreCalls) {
+    store.setCallTimeout(options.storeTimeoutMs);
+  }
 
   void accept();
+  void makeRoom();
   void shutdown();
   void track(const std::shared_ptr<Session>& session, std::list<std::weak_ptr<Session>>::iterator& where) {
     std::lock_guard<std::mutex> lock(sessionsMutex);
@@ -80,6 +169,24 @@ class UpdateServer::Http {
     sessions.erase(where);
   }
 
+  // Counts a connection from `address`; false when that address has its limit already.
+  bool admitAddress(const std::string& address) {
+    std::lock_guard<std::mutex> lock(addressesMutex);
+    size_t& open = perAddress[address];
+    if (open >= options.maxConnectionsPerAddress) {
+      if (open == 0) perAddress.erase(address);
+      return false;
+    }
+    ++open;
+    return true;
+  }
+  void leaveAddress(const std::string& address) {
+    std::lock_guard<std::mutex> lock(addressesMutex);
+    const auto it = perAddress.find(address);
+    if (it != perAddress.end() && --it->second == 0) perAddress.erase(it);
+  }
+
+
   ServerOptions options;
   Routes routes;
   // Before the I/O context: handlers it still holds when it goes reach these.
@@ -87,10 +194,16 @@ class UpdateServer::Http {
   std::atomic<size_t> connections{0};
   std::mutex sessionsMutex;
   std::list<std::weak_ptr<Session>> sessions;
+  std::mutex addressesMutex;
+  std::unordered_map<std::string, size_t> perAddress;  // open connections by client address
+  BodyBudget bodyBudget;
+  std::chrono::steady_clock::time_point lastRoomMade;  // on the acceptor's strand only
   asio::io_context ioc;
   tcp::acceptor acceptor;
   asio::steady_timer retry;
   std::optional<asio::signal_set> signals;
+  // After the I/O context: its threads are joined before the context goes.
+  StoreCalls storeCalls;
 };
 
 namespace {
@@ -98,9 +211,10 @@ namespace {
 // One client connection. Its handlers run one at a time on the connection's strand.
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(UpdateServer::Http& http, tcp::socket socket)
+  Session(UpdateServer::Http& http, tcp::socket socket, std::string address)
       : http_(http),
         options_(http.options),
+        address_(std::move(address)),
         socket_(std::move(socket)),
         timer_(socket_.get_executor()),
         buffer_(options_.maxHeadBytes + kReadPiece),
@@ -109,6 +223,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
   ~Session() {
     if (tracked_) http_.untrack(where_);
+    http_.leaveAddress(address_);
     --http_.connections;
   }
 
@@ -183,6 +298,8 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     if (m.body == Routes::Body::Required) return readLookupBody();
     if (hasBody) return refuse(413, "this resource takes no request body");
+    if (m.usesStore)
+      return callStore([routes = &http_.routes, r = OwnedRequest(request())] { return routes->answer(r.view()); });
     reply(http_.routes.answer(request()), false);
   }
 
@@ -193,9 +310,43 @@ class Session : public std::enable_shared_from_this<Session> {
     if (!head_->content_length()) return refuse(411, "Content-Length required");
     if (*head_->content_length() > options_.maxBodyBytes)
       return refuse(413, "lookup body over " + std::to_string(options_.maxBodyBytes) + " bytes");
+    awaitBudget(static_cast<size_t>(*head_->content_length()), 0);
+  }
+
+  // A body is read only while the body budget has room for it to start (its announced
+  // length, or a megabyte of it): otherwise the request waits in short steps for bodies in
+  // flight to finish, and gets 503 when no room came within the wait. What the body then
+  // really holds is taken from the budget as it grows.
+  void awaitBudget(size_t bytes, int waitedMs) {
+    constexpr size_t kStartBytes = 1u << 20;
+    if (http_.bodyBudget.available() >= std::min(bytes, kStartBytes)) {
+      arm(options_.requestTimeoutMs);
+      return startBody();
+    }
+    if (waitedMs >= options_.bodyBudgetWaitMs) return bodyBudgetSpent();
+    constexpr int kStepMs = 20;
+    ++deadline_;  // the request's deadline waits with it
+    timer_.expires_after(Ms(kStepMs));
+    timer_.async_wait([self = shared_from_this(), bytes, waitedMs](beast::error_code ec) {
+      if (ec || self->http_.stopping) return;
+      self->awaitBudget(bytes, waitedMs + kStepMs);
+    });
+  }
+
+  void bodyBudgetSpent() {
+    operatorLog().report("memory", "lookup bodies in flight fill the budget of " +
+                                       std::to_string(options_.bodyBudgetBytes) + " bytes");
+    keepAlive_ = false;
+    RouteReply r = plainReply(503, "too many lookups in flight; try again shortly");
+    r.extraHeaders = "Retry-After: 1\r\n";
+    reply(r, true);
+  }
+
+  void startBody() {
     const bool expectContinue = beast::iequals(head_->get()[http::field::expect], "100-continue");
     body_.emplace(std::move(*head_));
     head_.reset();
+    body_->get().body().budget = &http_.bodyBudget;
     body_->body_limit(options_.maxBodyBytes);
     if (!expectContinue) return readBody();
     // A client that waits for "100 Continue" gets it now, not with the reply.
@@ -212,14 +363,54 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void onBody(beast::error_code ec) {
+    if (ec) body_.reset();  // its memory goes before anything else
     if (timedOut_) return refuse(408, "request timed out");
+    if (ec == boost::system::errc::not_enough_memory) return bodyBudgetSpent();
     if (ec == http::error::partial_message) return refuse(400, "body shorter than its Content-Length");
     if (ec == http::error::body_limit)
       return refuse(413, "lookup body over " + std::to_string(options_.maxBodyBytes) + " bytes");
     if (ec) return close();
-    RouteReply r = http_.routes.answerLookup(request(), body_->get().body());
-    body_.reset();  // the body's memory goes before the reply is written
+    if (http_.routes.transportOnly()) {
+      body_.reset();
+      return reply(http_.routes.answerLookup(request(), {}), false);
+    }
+    // The body and its share of the budget go with the call, and go when it is done.
+    auto body = std::make_shared<BudgetedBody>(std::move(body_->get().body()));
+    body_.reset();
+    callStore([routes = &http_.routes, r = OwnedRequest(request()), body] {
+      return routes->answerLookup(r.view(), body->bytes);
+    });
+  }
+
+  // Runs `call` on the store's threads and replies with what it returns, or with 503
+  // when the store's queue is full or the answer is not there within the store time-out.
+  // The connection meanwhile holds no network thread.
+  void callStore(std::function<RouteReply()> call) {
+    const uint64_t id = ++storeCall_;
+    waitingForStore_ = true;
+    auto abandoned = std::make_shared<std::atomic<bool>>(false);
+    abandoned_ = abandoned;
+    arm(options_.storeTimeoutMs);
+    auto self = shared_from_this();
+    const bool queued = http_.storeCalls.submit([self, call = std::move(call), abandoned, id] {
+      if (*abandoned) return;  // the client has had its 503 already
+      auto r = std::make_shared<RouteReply>(call());
+      asio::post(self->socket_.get_executor(), [self, r, id] { self->onStoreAnswer(id, *r); });
+    });
+    if (!queued) storeUnavailable("every store thread is busy and the queue is full");
+  }
+
+  void onStoreAnswer(uint64_t id, const RouteReply& r) {
+    if (!waitingForStore_ || id != storeCall_) return;  // answered with 503 meanwhile
+    waitingForStore_ = false;
     reply(r, false);
+  }
+
+  void storeUnavailable(const std::string& why) {
+    waitingForStore_ = false;
+    if (abandoned_) *abandoned_ = true;
+    operatorLog().report("store", why);
+    reply(storeUnavailableReply(), false);
   }
 
   RouteRequest request() const { return {method_, path_, query_, contentType_}; }
@@ -295,6 +486,9 @@ class Session : public std::enable_shared_from_this<Session> {
     timer_.expires_after(Ms(ms));
     timer_.async_wait([self = shared_from_this(), id](beast::error_code ec) {
       if (ec || id != self->deadline_) return;
+      if (self->waitingForStore_)
+        return self->storeUnavailable("no answer from the store within " + std::to_string(self->options_.storeTimeoutMs) +
+                                      " ms");
       self->timedOut_ = true;
       beast::error_code ignored;
       self->socket_.cancel(ignored);
@@ -303,6 +497,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   UpdateServer::Http& http_;
   const ServerOptions& options_;
+  const std::string address_;  // the client's, as counted against its limit
   tcp::socket socket_;
   asio::steady_timer timer_;
   uint64_t deadline_ = 0;
@@ -317,6 +512,9 @@ class Session : public std::enable_shared_from_this<Session> {
   bool keepAlive_ = true, closeAfter_ = false, bodyUnread_ = false, idle_ = false;
   bool tracked_ = false;
   std::list<std::weak_ptr<Session>>::iterator where_;
+  uint64_t storeCall_ = 0;
+  bool waitingForStore_ = false;
+  std::shared_ptr<std::atomic<bool>> abandoned_;  // tells the store's threads not to start
 };
 
 }  // namespace
@@ -333,16 +531,40 @@ void UpdateServer::Http::accept() {
       });
       return;
     }
+    beast::error_code ignored;
+    const tcp::endpoint remote = socket.remote_endpoint(ignored);
+    const std::string address = remote.address().to_string();
     if (connections.load() >= options.maxConnections) {
       operatorLog().report("connections", "more than " + std::to_string(options.maxConnections) +
                                               " connections; further ones are closed at once");
-      beast::error_code ignored;
+      socket.close(ignored);
+      makeRoom();
+    } else if (!admitAddress(address)) {
+      operatorLog().report("connections", "more than " + std::to_string(options.maxConnectionsPerAddress) +
+                                              " connections from " + address + "; further ones are closed at once");
       socket.close(ignored);
     } else {
-      std::make_shared<Session>(*this, std::move(socket))->start();
+      std::make_shared<Session>(*this, std::move(socket), address)->start();
     }
     accept();
   });
+}
+
+// The server is full: the connections that wait for their next request are closed, so
+// that a client that tries again finds room, while those in a request go on (a slow one
+// ends at its request deadline). At most once every 100 ms, so that a flood of refused
+// connections does not turn into a walk over every session each time.
+void UpdateServer::Http::makeRoom() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastRoomMade < Ms(100)) return;
+  lastRoomMade = now;
+  std::vector<std::shared_ptr<Session>> open;
+  {
+    std::lock_guard<std::mutex> lock(sessionsMutex);
+    for (const auto& weak : sessions)
+      if (auto s = weak.lock()) open.push_back(std::move(s));
+  }
+  for (const auto& s : open) s->stopIfIdle();
 }
 
 void UpdateServer::Http::shutdown() {
@@ -360,7 +582,12 @@ void UpdateServer::Http::shutdown() {
 }
 
 UpdateServer::UpdateServer(SignatureStore& store, ServerOptions options)
-    : http_(std::make_unique<Http>(store, std::move(options))) {}
+    : http_(std::make_unique<Http>(store, std::move(options))) {
+  // Buffers from 256 KiB up (lookup bodies) are mapped on their own and unmapped when they
+  // go, so the memory of bodies that are done leaves the process at once instead of
+  // staying in the allocator's arenas, where resident memory would outgrow the budget.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+}
 
 UpdateServer::~UpdateServer() = default;
 

@@ -1,7 +1,10 @@
 // The update server over HTTP/1.1: connections on Boost.Asio, request heads and bodies
 // parsed by Boost.Beast under fixed limits, replies written by us byte for byte in one
 // write each. A fixed pool of threads serves every connection; a connection waiting for
-// a slow or silent client holds no thread, only its buffers.
+// a slow or silent client holds no thread, only its buffers. Requests that need the
+// signature store wait for it off the network threads, on a pool of their own, for a
+// bounded time: a slow or silent database costs them a 503 and leaves every other
+// request as fast as ever.
 #pragma once
 
 #include <cstddef>
@@ -15,9 +18,15 @@ namespace vorunda::server {
 
 struct ServerOptions : RouteOptions {
   size_t maxBodyBytes = 8u << 20;        // lookup bodies above this are refused (413)
-  size_t maxHeadBytes = 128u << 10;      // request heads above this are refused (431)
-  size_t threads = 8;                    // threads that run handlers and store calls
+  size_t maxHeadBytes = 16u << 10;       // request heads above this are refused (431)
+  size_t threads = 8;                    // network threads: connections, replies, routes without the store
+  size_t storeThreads = 8;               // threads that call the signature store
+  size_t maxQueuedStoreCalls = 256;      // store calls waiting for a thread; further ones get 503 at once
+  int storeTimeoutMs = 2000;             // a request that needs the store gets 503 when it takes longer
   size_t maxConnections = 4096;          // further connections are closed at once
+  size_t maxConnectionsPerAddress = 64;  // from one client address; further ones are closed at once
+  size_t bodyBudgetBytes = 256u << 20;   // lookup bodies in flight, all connections together
+  int bodyBudgetWaitMs = 1000;           // a body past the budget waits this long, then gets 503
   int idleTimeoutMs = 5000;              // keep-alive wait for the next request
   int requestTimeoutMs = 20000;          // a whole request (head and body) must arrive within
   int writeTimeoutMs = 10000;            // a reply must be taken within

@@ -194,6 +194,19 @@ TEST_F(TraceDatabaseLoad, LoneLineBreaksInAContainerKeepEveryRecord) {
   EXPECT_EQ(texts().back(), u"7|d|HKEY_USERS|\\k|");
 }
 
+// The record bound: exactly as many records as the bound load, one more and the database
+// is empty (not cut short), whatever the lines' length; short records keep their text.
+TEST_F(TraceDatabaseLoad, LoadsUpToTheRecordBoundAndNothingPastIt) {
+  std::string lines;
+  for (size_t i = 0; i < kTraceRecordMax; ++i) lines += "6|a|b\r\n";
+  ASSERT_EQ(load(buildTraceContainer(lines, uint32_t(kTraceRecordMax))), kTraceRecordMax);
+  EXPECT_TRUE(database.loadedWhole());
+  EXPECT_EQ(database.record(kTraceRecordMax - 1).text(), u"6|a|b");
+  lines += "6|a|b\r\n";
+  EXPECT_EQ(load(buildTraceContainer(lines, uint32_t(kTraceRecordMax + 1))), 0u);
+  EXPECT_FALSE(database.loadedWhole());
+}
+
 TEST_F(TraceDatabaseLoad, TextIsConvertedFromTheAnsiCodePage) {
   Bytes bytes = buildTraceContainer("6|Caf\xE9\x80|C:\\x\r\n", 1);
   ASSERT_EQ(load(bytes), 1u);

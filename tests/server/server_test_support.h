@@ -96,8 +96,15 @@ struct Reply {
 // instead of hanging it.
 class Client {
  public:
-  explicit Client(int port, int receiveTimeoutSeconds = 10) {
+  // `from`, when given, is the loopback address the connection comes from (127.0.0.2, ...).
+  explicit Client(int port, int receiveTimeoutSeconds = 10, const char* from = nullptr) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (from != nullptr) {
+      sockaddr_in local{};
+      local.sin_family = AF_INET;
+      ::inet_pton(AF_INET, from, &local.sin_addr);
+      if (::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) return;
+    }
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(port));

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <fstream>
 
 #include "store_fixture.h"
@@ -168,6 +169,46 @@ TEST_P(Store, AddsAllOrNothingAndRemovesSingleSignatures) {
   EXPECT_NE(error.find("No.Such.Name"), std::string::npos);
 }
 
+// Names no entry can have: each store answers "not found" without an error, so that the
+// encyclopedia gives 404 rather than 503, and keeps answering lookups.
+TEST_P(Store, NamesNoEntryCanHaveAreNotFound) {
+  FreshStore store(GetParam());
+  ASSERT_TRUE(store.get()) << store.error();
+  const std::string sig2 = fakeDigest(5, 32);
+  std::string error;
+  ASSERT_TRUE(store->addSignatures("Trojan.Named", "", {{"", DigestKind::Sig2, sig2}}, error)) << error;
+  const struct {
+    const char* why;
+    std::string name;
+  } cases[] = {
+      {"a byte that starts no UTF-8 sequence", "\xFF"},
+      {"a known name with an invalid byte after it", "Trojan.Named\xFF"},
+      {"a truncated sequence", "Trojan.\xC3"},
+      {"an encoded surrogate", "\xED\xA0\x80"},
+      {"a known name with a NUL and more after it", std::string("Trojan.Named\0junk", 17)},
+      {"a NUL alone", std::string(1, '\0')},
+  };
+  for (const auto& c : cases) {
+    MalwareInfo info;
+    error = "unchanged";
+    EXPECT_FALSE(store->findMalware(c.name, info, error)) << c.why;
+    EXPECT_EQ(error, "") << c.why;
+    error.clear();
+    EXPECT_TRUE(rowsOf(*store, c.name).empty()) << c.why;
+    uint64_t removed = 9;
+    EXPECT_FALSE(store->removeSignatures(c.name, DigestKind::Sig2, "", removed, error)) << c.why;
+    EXPECT_NE(error.find("no malware named"), std::string::npos) << c.why << ": " << error;
+    EXPECT_EQ(removed, 0u) << c.why;
+  }
+  SignatureSection section;
+  ASSERT_TRUE(makeSignatureSection(1, "", sig2, "", fakeDigest(6, 40), section));
+  std::vector<SectionMatch> matches;
+  ASSERT_TRUE(store->lookup({section}, matches, error)) << error;
+  ASSERT_EQ(matches.size(), 1u);
+  EXPECT_EQ(matches[0].names, std::vector<std::string>{"Trojan.Named"});
+  EXPECT_EQ(rowsOf(*store, "Trojan.Named").size(), 1u);
+}
+
 TEST_P(Store, RecordsLookupSummariesForTheStatistics) {
   FreshStore store(GetParam());
   ASSERT_TRUE(store.get()) << store.error();
@@ -309,6 +350,83 @@ TEST(PostgresStore, AnswersAgainAfterTheDatabaseEndsItsSessions) {
   for (int attempt = 0; attempt < 5 && !written; ++attempt) written = store->statistics(s, error);
   EXPECT_TRUE(written) << error;
   EXPECT_EQ(s.lookups, 1u);
+}
+
+// The sessions of the store's database other than the asking one.
+std::set<std::string> storeSessions(const std::string& address) {
+  std::set<std::string> pids;
+  PGconn* c = PQconnectdb(address.c_str());
+  PGresult* r = PQexec(c,
+                       "SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
+                       "AND pid <> pg_backend_pid()");
+  EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQerrorMessage(c);
+  for (int i = 0; i < PQntuples(r); ++i) pids.insert(PQgetvalue(r, i, 0));
+  PQclear(r);
+  PQfinish(c);
+  return pids;
+}
+
+// A statement the database refuses (here every statistics batch, again and again) leaves
+// the store's sessions as they are: none is closed and opened anew.
+TEST(PostgresStore, KeepsItsSessionsWhenTheDatabaseRefusesAStatement) {
+  StatisticsWriter::Timing quick;
+  quick.gather = std::chrono::milliseconds(10);
+  quick.retry = std::chrono::milliseconds(30);
+  FreshStore store(StoreKind::Postgres, quick);
+  ASSERT_TRUE(store.get()) << store.error();
+  std::string error;
+  PGconn* admin = PQconnectdb(store.address().c_str());
+  auto sql = [&](const char* text) {
+    PGresult* r = PQexec(admin, text);
+    EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(admin);
+    PQclear(r);
+  };
+  sql("ALTER TABLE lookups ADD CONSTRAINT refused CHECK (false) NOT VALID");
+  PQfinish(admin);
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(store->recordLookup({1, "6.1", "en-us", "", 1, 0, 0}, 0, error));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // several refused batches
+  const std::set<std::string> before = storeSessions(store.address());
+  ASSERT_FALSE(before.empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // several more
+  SignatureSection section;
+  ASSERT_TRUE(makeSignatureSection(1, "", fakeDigest(1, 32), "", fakeDigest(2, 40), section));
+  std::vector<SectionMatch> matches;
+  ASSERT_TRUE(store->lookup({section}, matches, error)) << error;
+  EXPECT_EQ(storeSessions(store.address()), before);
+  EXPECT_EQ(store->pendingStatistics(), 5u);
+}
+
+// Another connection holds the write lock: a write gives up at the store's call time-out
+// (not after a fixed wait of its own), lookups go on answering, and once the lock is gone
+// the same store writes again.
+TEST(SqliteStore, GivesUpOnALockHeldElsewhereAtItsCallTimeout) {
+  TempDir dir;
+  std::string error;
+  auto store = SqliteStore::open(dir.file("s.db"), error);
+  ASSERT_TRUE(store) << error;
+  const std::string sig2 = fakeDigest(3, 32);
+  ASSERT_TRUE(store->addSignatures("Trojan.Before", "", {{"", DigestKind::Sig2, sig2}}, error)) << error;
+  store->setCallTimeout(300);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(dir.file("s.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE meta SET value = value", nullptr, nullptr, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(other);
+
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(store->addSignatures("Trojan.During", "", {{"", DigestKind::Sig2, fakeDigest(4, 32)}}, error));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_NE(error.find("locked"), std::string::npos) << error;
+  EXPECT_GE(waited, std::chrono::milliseconds(250));
+  EXPECT_LT(waited, std::chrono::milliseconds(3000));
+  SignatureSection section;
+  ASSERT_TRUE(makeSignatureSection(1, "", sig2, "", fakeDigest(5, 40), section));
+  std::vector<SectionMatch> matches;
+  ASSERT_TRUE(store->lookup({section}, matches, error)) << error;
+  EXPECT_EQ(matches.size(), 1u);
+
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  EXPECT_TRUE(store->addSignatures("Trojan.After", "", {{"", DigestKind::Sig2, fakeDigest(6, 32)}}, error)) << error;
 }
 
 TEST(SqliteStore, NamesTheFileItCannotOpen) {

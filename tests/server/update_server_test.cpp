@@ -314,12 +314,143 @@ TEST(UpdateServer, MemoryFollowsWhatArrivesNotWhatIsAnnounced) {
   EXPECT_EQ(reply.status, 200);
 }
 
+// Bodies that really arrive, on many connections at once, each just under the body
+// limit: what they hold stays within the body budget (bodies past it get 503 with
+// Retry-After), so resident memory grows by the budget at most, not by connections times
+// the body limit.
+TEST(UpdateServer, BodiesInFlightStayWithinTheBodyBudget) {
+  ServerOptions options;
+  options.bodyBudgetBytes = size_t{48} << 20;
+  options.maxConnectionsPerAddress = 1000;
+  RunningServer server(options);
+  ASSERT_GT(server.port(), 0) << server.error();
+  const std::string body(options.maxBodyBytes - 1, 'x');
+  const std::string request = lookupRequest(body);
+  const std::string allButLast = request.substr(0, request.size() - 1), last = request.substr(request.size() - 1);
+  const size_t before = residentBytes();
+  std::atomic<bool> sampling{true};
+  std::atomic<size_t> peak{before};
+  std::thread sampler([&] {
+    while (sampling) {
+      peak = std::max(peak.load(), residentBytes());
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  constexpr int kConnections = 48;
+  std::vector<Reply> replies(kConnections);
+  std::vector<std::thread> senders;
+  for (int i = 0; i < kConnections; ++i)
+    senders.emplace_back([&, i] {
+      Client c(server.port(), 30);
+      // All but the last byte, a pause with the body held, then the rest.
+      if (!c.send(allButLast)) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      if (c.send(last)) c.receive(replies[i]);
+    });
+  for (std::thread& t : senders) t.join();
+  sampling = false;
+  sampler.join();
+
+  const size_t grown = peak - before;
+  EXPECT_LT(grown, options.bodyBudgetBytes + (size_t{16} << 20)) << "resident memory grew by " << grown << " bytes";
+  int read = 0, refused = 0;
+  for (const Reply& r : replies) {
+    if (r.status == 400) ++read;  // read whole: not a lookup document
+    // Refused, with the reply read or cut off by the close while the client still sent.
+    if (r.status != 400) ++refused;
+    if (r.status != 0 && r.status != 400) {
+      EXPECT_EQ(r.status, 503);
+      EXPECT_NE(r.head.find("\r\nRetry-After: "), std::string::npos) << r.head;
+    }
+  }
+  std::printf("resident memory grew by %zu MiB at most; %d bodies read whole, %d refused\n", grown >> 20, read,
+              refused);
+  EXPECT_GE(read, 1);
+  EXPECT_GE(refused, 1);
+  // The budget is whole again once the bodies are gone.
+  Client honest(server.port());
+  ASSERT_TRUE(honest.send(request));
+  Reply reply;
+  ASSERT_TRUE(honest.receive(reply));
+  EXPECT_EQ(reply.status, 400);
+}
+
+// One address opening far more connections than its limit (and than the server's limit),
+// each with a request it never finishes, holds its limit and no more: a client on another
+// address still gets its version queries and lookups answered.
+TEST(UpdateServer, OneAddressCannotTakeEveryConnection) {
+  ServerOptions options;
+  options.maxConnections = 64;
+  options.maxConnectionsPerAddress = 8;
+  RunningServer server(options);
+  ASSERT_GT(server.port(), 0) << server.error();
+  Fixture f;
+  f.seed(server.store());
+  std::vector<std::unique_ptr<Client>> greedy;
+  for (int i = 0; i < 200; ++i) {
+    greedy.push_back(std::make_unique<Client>(server.port(), 1, "127.0.0.1"));
+    greedy.back()->send("GET /nimora/version/ HTTP/1.1\r\nHost: x\r\n");
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_LE(server.server().connectionCount(), 8u);
+
+  const std::string lookup = lookupRequest(lookupBody(lookupDocument(f.files())));
+  for (int round = 0; round < 10; ++round) {
+    // The greedy address tries again all the while.
+    greedy[static_cast<size_t>(round)] = std::make_unique<Client>(server.port(), 1, "127.0.0.1");
+    Client honest(server.port(), 5, "127.0.0.2");
+    ASSERT_TRUE(honest.connected());
+    ASSERT_TRUE(honest.send("GET /nimora/version/ HTTP/1.1\r\nHost: localhost\r\n\r\n"));
+    Reply reply;
+    ASSERT_TRUE(honest.receive(reply)) << "round " << round;
+    EXPECT_EQ(reply.status, 200);
+    ASSERT_TRUE(honest.send(lookup));
+    ASSERT_TRUE(honest.receive(reply)) << "round " << round;
+    EXPECT_EQ(reply.body, Fixture::kReply);
+  }
+}
+
+// A server full of connections that wait for their next request makes room: the idle
+// ones are closed, so a client on another address that tries again gets in long before
+// their idle time-out, while a connection in the middle of a request keeps its place.
+TEST(UpdateServer, AFullServerClosesIdleConnectionsFirst) {
+  ServerOptions options;
+  options.maxConnections = 16;
+  options.maxConnectionsPerAddress = 100;
+  options.idleTimeoutMs = 60000;
+  RunningServer server(options);
+  ASSERT_GT(server.port(), 0) << server.error();
+  const std::string version = "GET /nimora/version/ HTTP/1.1\r\nHost: localhost\r\n\r\n";
+  Client busy(server.port(), 10);
+  ASSERT_TRUE(busy.send("GET /nimora/version/ HTTP/1.1\r\n"));  // a request, not yet whole
+  std::vector<std::unique_ptr<Client>> idle;
+  for (int i = 0; i < 15; ++i) {
+    idle.push_back(std::make_unique<Client>(server.port(), 10));
+    Reply reply;
+    ASSERT_TRUE(idle.back()->send(version) && idle.back()->receive(reply)) << i;
+  }
+  bool answered = false;
+  for (int attempt = 0; attempt < 10 && !answered; ++attempt) {
+    Client honest(server.port(), 2, "127.0.0.2");
+    Reply reply;
+    answered = honest.send(version) && honest.receive(reply) && reply.status == 200;
+    if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+  EXPECT_TRUE(answered);
+  // The request in progress was not closed: it is answered once it is whole.
+  ASSERT_TRUE(busy.send("Host: localhost\r\n\r\n"));
+  Reply reply;
+  ASSERT_TRUE(busy.receive(reply));
+  EXPECT_EQ(reply.status, 200);
+}
+
 // Many connections that drip a header byte now and then, and many that sit idle, hold no
 // thread: with four threads an honest client's version query and lookup are answered
 // while 256 connections drip and 64 are idle (the clients give up after 2 s).
 TEST(UpdateServer, DrippingAndIdleConnectionsDoNotHoldUpAnHonestClient) {
   ServerOptions options;
   options.threads = 4;
+  options.maxConnectionsPerAddress = 1000;  // all 320 come from one address here
   RunningServer server(options);
   ASSERT_GT(server.port(), 0) << server.error();
   Fixture f;

@@ -100,6 +100,51 @@ TEST_F(SigTool, ReportsUnreadableFilesAndFailsAfterTheRest) {
   EXPECT_EQ(run("--bogus " + path("empty")).exitCode, 2);
 }
 
+// Files the tool reads in pieces: across the pieces the digests are the scan's digests of
+// the whole file; a file that reports size 0 but holds text (/proc) is read to its end; a
+// sparse file of 4 GiB - 1 bytes is digested with a bounded buffer; one of 4 GiB, which
+// the scan does not read, is refused at once.
+TEST_F(SigTool, HostileFilesAreReadInPiecesOrRefused) {
+  std::vector<uint8_t> padded = PeFixture().bytes();
+  for (size_t i = 0; padded.size() < (size_t(5) << 19) + 123; ++i) padded.push_back(uint8_t(i * 7));
+  std::ofstream(directory / "padded.dll", std::ios::binary)
+      .write(reinterpret_cast<const char*>(padded.data()), std::streamsize(padded.size()));
+  Md5Digest md5;
+  Sha1Digest sha1;
+  const FileSignature s = computeFileSignature(padded.data(), padded.size(), md5, sha1);
+  ASSERT_FALSE(s.sig1.empty());
+  ToolRun r = run("--tsv " + path("padded.dll"));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, toUtf8(s.sig1 + u"\t" + s.sig2 + u"\t" + s.sig3 + u"\t" + s.sig8 + u"\t") + path("padded.dll") + "\n");
+
+  r = run("--tsv /proc/self/status");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.find("d41d8cd98f00b204e9800998ecf8427e"), std::string::npos) << "read as empty: " << r.out;
+  EXPECT_NE(r.out.find("\t/proc/self/status\n"), std::string::npos) << r.out;
+
+  const struct {
+    const char* name;
+    uint64_t size;
+    int exitCode;
+    const char* error;
+  } sparse[] = {
+      {"sparse-4GiB-less-1", (uint64_t(1) << 32) - 1, 0, ""},
+      {"sparse-4GiB", uint64_t(1) << 32, 1, "is 4 GiB or larger"},
+  };
+  for (const auto& c : sparse) {
+    ASSERT_EQ(::truncate((std::ofstream(path(c.name)), path(c.name)).c_str(), off_t(c.size)), 0) << c.name;
+    r = run("--tsv " + path(c.name), "/usr/bin/time -f 'peak=%M' timeout 600 ");
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.err;
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << c.name << ": " << r.err;
+    const size_t at = r.err.rfind("peak=");
+    ASSERT_NE(at, std::string::npos) << r.err;
+    const long peakKib = std::atol(r.err.c_str() + at + 5);
+    std::printf("%s: peak resident memory %ld KiB\n", c.name, peakKib);
+    EXPECT_LT(peakKib, 64 * 1024) << c.name;
+    fs::remove(path(c.name));
+  }
+}
+
 // A FIFO without a writer and an endless device are refused at once (the run is limited to
 // 20 s, so a wait or an endless read fails the test), and the readable file is still done.
 TEST_F(SigTool, RefusesFifosAndDevicesWithoutWaiting) {

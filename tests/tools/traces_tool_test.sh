@@ -113,6 +113,71 @@ expect_failure "input past 64 MiB" "huge.txt: is 73400320 bytes; at most 6710886
   "$tool" build "$work/huge.txt" "$work/out.bin"
 rm -f "$work/big.txt" "$work/huge.txt"
 
+# Crafted containers, written with a correct digest unless the case is about the digest.
+python3 - "$work" <<'PY'
+import hashlib, struct, sys, zlib
+work = sys.argv[1]
+
+def container(records, start=None, digest=None):
+    data = [b'\0', b'', b'', b'', b'\0', records]
+    streams = [zlib.compress(d, 9) for d in data]
+    table, offset = b'', 136
+    for d, s in zip(data, streams):
+        table += struct.pack('<III', offset, len(s), len(d))
+        offset += len(s)
+    body = b''.join(streams)
+    size = 136 + len(body)
+    if start is not None:
+        table = struct.pack('<I', start) + table[4:]
+    first = struct.unpack('<I', table[:4])[0]
+    whole = b'\0' * 136 + body
+    md5 = digest if digest is not None else hashlib.md5(whole[first:]).digest()
+    head = b'TVRN' + struct.pack('<I', 136) + md5 + struct.pack('<I', 0) + b'\0' * 24 + table + b'\0' * 12
+    return head + body
+
+def write(name, content):
+    with open(work + '/' + name, 'wb') as f:
+        f.write(content)
+
+# 16 Mi records of two characters in a section just under the 64 MiB bound.
+write('many_short_records.bin', container(b'ab\r\n' * (16 * 1024 * 1024 - 1) + b'\0'))
+# As many short records as the program loads.
+write('million_records.bin', container(b'6|a|b\r\n' * 1000000 + b'\0'))
+# Section 0 said to start at the end: the digest is MD5 of nothing and covers no section.
+plain = container(b'6|a|b\r\n\0')
+write('digest_covers_nothing.bin', container(b'6|a|b\r\n\0', start=len(plain), digest=hashlib.md5(b'').digest()))
+# Records one past the bound, and a token with an escape sequence in it.
+write('too_many_records.txt', b'6|a|b\n' * 1000001)
+# (0x9D has no character in Windows-1252 and becomes the C1 control U+009D.)
+write('escape_token.txt', b'6|A|pro\x1b[31mgram+\\x\\y.exe\n6|B|\x9devil+\\z.exe\n')
+PY
+
+# max_kib COMMAND...: runs it and prints its peak resident memory in KiB last.
+max_kib() { /usr/bin/time -f '%M' timeout 60 "$@" 2>&1 </dev/null | tail -n 1; }
+
+expect_failure "16 Mi two-character records" "many_short_records.bin: 16777215 record lines; the program loads at most 1000000" \
+  "$tool" verify "$work/many_short_records.bin"
+peak=$(max_kib "$tool" verify "$work/many_short_records.bin")
+[ "$peak" -lt 400000 ] 2>/dev/null || fail "verify of 16 Mi short records peaked at ${peak} KiB (at most 400000)"
+
+out=$(timeout 60 "$tool" verify "$work/million_records.bin" 2>&1)
+case "$out" in "records: 1000000"*) ;; *) fail "a million short records: verify printed '$out'" ;; esac
+peak=$(max_kib "$tool" verify "$work/million_records.bin")
+[ "$peak" -lt 200000 ] 2>/dev/null || fail "verify of a million short records peaked at ${peak} KiB (at most 200000)"
+
+expect_failure "digest that covers nothing" "digest_covers_nothing.bin: section 0 (bytes" \
+  "$tool" verify "$work/digest_covers_nothing.bin"
+expect_failure "one record past the bound" "too_many_records.txt: 1000001 records; the program loads at most 1000000" \
+  "$tool" build "$work/too_many_records.txt" "$work/out.bin"
+
+# What verify prints from the file is escaped: no terminal control reaches the terminal.
+"$tool" build "$work/escape_token.txt" "$work/escape.bin" >/dev/null || fail "build of the escape records failed"
+out=$("$tool" verify "$work/escape.bin" 2>&1)
+case "$out" in *'token pro\x1B[31mgram: 1'*) ;; *) fail "escape sequence not shown escaped: '$out'" ;; esac
+case "$out" in *$'\x1b'*|*$'\xc2\x9d'*) fail "verify printed a control character raw" ;; esac
+case "$out" in *'token \x9Devil: 1'*) ;; *) fail "C1 control not shown escaped: '$out'" ;; esac
+rm -f "$work"/many_short_records.bin "$work"/million_records.bin "$work"/too_many_records.txt
+
 "$tool" >/dev/null 2>&1
 [ $? -eq 2 ] || fail "no arguments: exit status is not 2"
 "$tool" verify >/dev/null 2>&1

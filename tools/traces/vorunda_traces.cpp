@@ -131,6 +131,10 @@ int build(const std::string& recordsPath, const std::string& containerPath) {
     start = next;
   }
   if (count == 0) return fail(recordsPath, "no records");
+  // Each line is one record as the program counts them; it loads no more than its bound.
+  if (count > kTraceRecordMax)
+    return fail(recordsPath, std::to_string(count) + " records; the program loads at most " +
+                                 std::to_string(kTraceRecordMax));
 
   // The program refuses a record section that inflates past its bound, and would run with
   // no traces at all: such a container is not written.
@@ -177,17 +181,75 @@ const char* sectionText(TraceSectionRead read) {
   return "?";
 }
 
+// Text from a file for the terminal: control characters (C0, DEL, C1) and the characters
+// that move or reorder what follows (line and paragraph separators, bidirectional
+// controls, the byte-order mark) as \xHH or \uHHHH, the rest in UTF-8.
+std::string shownText(std::u16string_view text) {
+  std::u16string shown;
+  for (char16_t unit : text) {
+    const bool control = unit < 0x20 || (unit >= 0x7F && unit <= 0x9F);
+    const bool moving = unit == 0x2028 || unit == 0x2029 || (unit >= 0x202A && unit <= 0x202E) ||
+                        (unit >= 0x2066 && unit <= 0x2069) || unit == 0x200E || unit == 0x200F ||
+                        unit == 0x061C || unit == 0xFEFF;
+    if (!control && !moving && unit != u'\\') {
+      shown.push_back(unit);
+      continue;
+    }
+    char escape[8];
+    if (unit == u'\\')
+      std::snprintf(escape, sizeof escape, "\\\\");
+    else if (unit < 0x100)
+      std::snprintf(escape, sizeof escape, "\\x%02X", unsigned(unit));
+    else
+      std::snprintf(escape, sizeof escape, "\\u%04X", unsigned(unit));
+    for (const char* c = escape; *c; ++c) shown.push_back(char16_t(*c));
+  }
+  return toUtf8(shown);
+}
+
+uint32_t le32(const uint8_t* bytes, size_t offset) {
+  return uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8 | uint32_t(bytes[offset + 2]) << 16 |
+         uint32_t(bytes[offset + 3]) << 24;
+}
+
+// The digest covers the bytes from section 0's data offset to the end. The program checks
+// only that the digest matches; a container is sound when that range also holds every
+// section after the header, so that the digest vouches for what is loaded. Returns what
+// is wrong, or an empty text.
+std::string sectionOutsideDigest(const uint8_t* data, size_t size) {
+  const uint64_t start = le32(data, kTraceSectionTableOffset);
+  if (start < kTraceHeaderSize)
+    return "the digested range starts at " + std::to_string(start) + ", inside the header";
+  for (size_t i = 0; i < kTraceSectionCount; ++i) {
+    const uint64_t offset = le32(data, kTraceSectionTableOffset + 12 * i);
+    const uint64_t compressed = le32(data, kTraceSectionTableOffset + 12 * i + 4);
+    if (offset < start || offset + compressed > size || (compressed == 0 && offset >= size))
+      return "section " + std::to_string(i) + " (bytes " + std::to_string(offset) + " to " +
+             std::to_string(offset + compressed) + ") lies outside the digested range (bytes " +
+             std::to_string(start) + " to " + std::to_string(size) + ")";
+  }
+  return {};
+}
+
 int verify(const std::string& containerPath) {
   std::string bytes, error;
   if (!readFile(containerPath, bytes, error)) return fail(containerPath, error);
   const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
   TraceContainerCheck check = checkTraceContainer(data, bytes.size());
   if (check != TraceContainerCheck::Valid) return fail(containerPath, checkText(check));
+  const std::string uncovered = sectionOutsideDigest(data, bytes.size());
+  if (!uncovered.empty()) return fail(containerPath, uncovered);
   std::string ansi;
   TraceSectionRead read = inflateTraceSection(data, bytes.size(), ansi);
   if (read != TraceSectionRead::Inflated) return fail(containerPath, sectionText(read));
 
-  std::vector<TraceRecord> records = splitTraceLines(ansiToUtf16(ansi));
+  const std::u16string text = ansiToUtf16(ansi);
+  std::string().swap(ansi);
+  const size_t lines = countTraceLines(text);
+  if (lines > kTraceRecordMax)
+    return fail(containerPath, std::to_string(lines) + " record lines; the program loads at most " +
+                                   std::to_string(kTraceRecordMax) + " and takes this container as empty");
+  std::vector<TraceRecord> records = splitTraceLines(text);
   std::map<int, size_t> byKind;
   std::map<std::u16string, size_t> byToken;
   size_t withoutToken = 0;
@@ -208,7 +270,7 @@ int verify(const std::string& containerPath) {
   std::stable_sort(tokens.begin(), tokens.end(),
                    [](const auto& a, const auto& b) { return a.second > b.second; });
   for (const auto& [token, count] : tokens)
-    std::cout << "token " << toUtf8(token) << ": " << count << "\n";
+    std::cout << "token " << shownText(token) << ": " << count << "\n";
   std::cout << "no token: " << withoutToken << "\n";
 
   uint32_t stated = uint32_t(data[kTraceLineCountOffset]) |
