@@ -134,11 +134,19 @@ website=$(sed -n 's/^WebsiteUrl=//p' data/strings_en_us.utf8.ini | head -n 1)
 # Signs one Windows program in place. The password travels through a pipe, never on a
 # command line (which other users can read in the process list) and never to the console.
 sign_file() {
-  local file=$1 material=() stamp=()
-  if [ -n "$pkcs12" ]; then material=(-pkcs12 "$pkcs12"); else material=(-certs "$cert" -key "$key"); fi
-  [ -n "$timestamp_url" ] && stamp=(-ts "$timestamp_url")
-  if ! osslsigncode sign "${material[@]}" -readpass <(printf '%s' "${VORUNDA_SIGN_PASSWORD:-}") \
-         -h sha256 -n Vorunda -i "$website" "${stamp[@]}" -in "$file" -out "$file.signed" >/dev/null; then
+  local file=$1 options=()
+  if [ -n "$pkcs12" ]; then options=(-pkcs12 "$pkcs12"); else options=(-certs "$cert" -key "$key"); fi
+  options+=(-h sha256 -n Vorunda -i "$website")
+  [ -n "$timestamp_url" ] && options+=(-ts "$timestamp_url")
+  options+=(-in "$file" -out "$file.signed")
+  local signed=0
+  # osslsigncode refuses an empty password file, so a key without a password gets none.
+  if [ -n "${VORUNDA_SIGN_PASSWORD:-}" ]; then
+    osslsigncode sign "${options[@]}" -readpass <(printf '%s' "$VORUNDA_SIGN_PASSWORD") >/dev/null && signed=1
+  else
+    osslsigncode sign "${options[@]}" >/dev/null && signed=1
+  fi
+  if [ "$signed" -eq 0 ]; then
     rm -f "$file.signed"
     die "signing $file failed"
   fi
