@@ -95,7 +95,7 @@ export LC_ALL=C
 umask 022
 
 jobs=$(nproc)
-# Builds one platform's shipped programs in its release folder; prints that folder.
+# Builds one platform's shipped programs in its release folder, build/release-PLATFORM.
 build_platform() {
   local platform=$1 dir="$root/build/release-$1" args=() targets=()
   case "$platform" in
@@ -164,25 +164,29 @@ for platform in "${platforms[@]}"; do
   fi
 done
 
-{
+# RELEASE.txt: what the release is. Each platform's folder gets its own, so the Linux zip
+# says nothing about signing and stays the same whether the Windows programs are signed.
+release_text() {
+  local platform=$1
   echo "Vorunda $version"
   echo "Commit: $commit"
   echo "Commit time (SOURCE_DATE_EPOCH): $SOURCE_DATE_EPOCH"
   [ -n "$dirty" ] && echo "Built with uncommitted changes: this release cannot be rebuilt from the commit."
+  [[ $platform == linux-* ]] && return 0
   if [ "$signing" -eq 1 ]; then
     echo "Signed: the Windows programs carry an Authenticode signature (SHA-256)."
   else
     echo "Signed: no. The Windows programs carry no signature, and Windows will say the"
     echo "publisher is unknown; check your download against SHA256SUMS instead."
   fi
-} >"$dist/RELEASE.txt"
+}
+release_text all >"$dist/RELEASE.txt"
 
 # Zips whose bytes depend only on the files: every entry dated the commit's time, entries
 # in sorted order, no directory entries and no extra fields (owner, access times).
 for platform in "${platforms[@]}"; do
   folder="vorunda-$version-$platform"
-  cp "$dist/RELEASE.txt" "$dist/$folder/"
-  chmod 0644 "$dist/$folder/RELEASE.txt"
+  release_text "$platform" >"$dist/$folder/RELEASE.txt"
   find "$dist/$folder" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
   (cd "$dist" && find "$folder" -type f | sort | zip -q -X -D "$folder.zip" -@)
 done
