@@ -13,6 +13,7 @@ packages=(
   libboost-dev libsqlite3-dev sqlite3 pkg-config chromium
   postgresql-15 libpq-dev
   python3 bc
+  git osslsigncode zip unzip openssl
 )
 
 missing=()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test of the project: native unit tests, the same under ASan/UBSan with the
-# fuzz targets replaying their corpora, the Windows tests under Wine, and the 32-bit
-# Windows build (compiled and linked; this kernel cannot run it).
+# fuzz targets replaying their corpora, the Windows tests under Wine, the 32-bit Windows
+# build (compiled and linked; this kernel cannot run it) and the release test.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -61,6 +61,16 @@ done
 echo "== build win32 (compile and link only)"
 if ! bash scripts/build.sh win32; then
   echo "test: the win32 build failed" >&2
+  failed=$((failed + 1))
+  status=1
+fi
+
+# The release: two release builds in two fresh clones compared byte for byte, and signing.
+echo "== release (two release builds in two folders, signing)"
+if bash tests/release/release_test.sh; then
+  passed=$((passed + 1))
+else
+  echo "test: the release test failed" >&2
   failed=$((failed + 1))
   status=1
 fi
