@@ -150,9 +150,9 @@ class UpdateServer::Http {
   Http(SignatureStore& store, ServerOptions o)
       : options(std::move(o)),
         routes(store, options),
+        bodyBudget(options.bodyBudgetBytes),
         acceptor(asio::make_strand(ioc)),
         retry(acceptor.get_executor()),
-        bodyBudget(options.bodyBudgetBytes),
         storeCalls(options.storeThreads, options.maxQueuedStoreCalls) {
     store.setCallTimeout(options.storeTimeoutMs);
   }
