@@ -18,8 +18,8 @@ names:
 
 Prints the port it listens on, then serves until killed. Each lookup appends to the file
 EVENTS one line "posted SECONDS" when the request has been read whole and one line
-"answered SECONDS" when the last byte it will send has gone (SECONDS since 1970), so that
-a test can time the program from the reply's end.
+"answered SECONDS" when the last byte it will send has gone (silent: at once, since it
+sends none), SECONDS since 1970, so that a test can time the program from the reply's end.
 """
 import socket
 import sys
@@ -54,7 +54,7 @@ def note(events, what):
         f.write("%s %.3f\n" % (what, time.time()))
 
 
-def answer_lookup(conn, mode, names):
+def answer_lookup(conn, mode, names, events):
     if mode == "complete":
         conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n")
     elif mode == "status503":
@@ -67,7 +67,9 @@ def answer_lookup(conn, mode, names):
     elif mode == "cut_body":
         conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 64\r\n\r\n[1]\r\nfound=Cut.Of")
     elif mode == "silent":
-        # Wait for the program to close its end (recv returns b"") or for the test to end.
+        # Nothing will be sent: the request was the last byte on the connection. Then wait
+        # for the program to close its end (recv returns b"") or for the test to end.
+        note(events, "answered")
         conn.settimeout(600)
         try:
             while conn.recv(4096):
@@ -103,8 +105,9 @@ def serve(conn, stamp, mode, events, names):
             conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n" % len(body) + body)
         elif request_line.startswith(b"POST /nimora/lookup/"):
             note(events, "posted")
-            answer_lookup(conn, mode, names)
-            note(events, "answered")
+            answer_lookup(conn, mode, names, events)
+            if mode != "silent":
+                note(events, "answered")
         else:
             conn.sendall(b"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n")
         try:

@@ -51,6 +51,47 @@ start_fake() {
   [ -n "$fake_port" ]
 }
 
+# The shipped date of the last update as each language's window and log show it.
+last_update_text() {
+  case $1 in
+    de-de) echo "19.3.2010 23:16:44" ;;
+    fr-fr) echo "19/03/2010 23:16:44" ;;
+    *) echo "3/19/2010 23:16:44" ;;
+  esac
+}
+
+# pixel_at X Y: the screen pixel at the window's (X, Y) as "R G B", read from a one-pixel
+# crop (a whole screenshot and its decoding took seconds on a loaded machine, which the
+# timing of the results page would have counted).
+pixel_at() {
+  import -window root -crop "1x1+$((ox + $1))+$((oy + $2))" -depth 8 rgb:- 2>/dev/null |
+    od -An -tu1 | tr -s ' ' | sed 's/^ //'
+}
+# near "R G B" "R G B": the two pixels differ by at most 12 levels per channel (JPEG
+# decoders round differently).
+near() {
+  local a b i d
+  read -r -a a <<<"$1"
+  read -r -a b <<<"$2"
+  [ ${#a[@]} = 3 ] && [ ${#b[@]} = 3 ] || return 1
+  for i in 0 1 2; do
+    d=$((a[i] - b[i]))
+    [ $d -le 12 ] && [ $d -ge -12 ] || return 1
+  done
+}
+# wait_results_page SECONDS: true as soon as NextButton1's picture shows, polled five times
+# a second.
+wait_results_page() {
+  local wanted seen
+  wanted=$(convert "$data/button.jpg" -crop 1x1+1+1 -depth 8 rgb:- | od -An -tu1 | tr -s ' ' | sed 's/^ //')
+  for _ in $(seq 1 $(($1 * 5))); do
+    seen=$(pixel_at $(($(cfg NextButton1X) + 1)) $(($(cfg NextButton1Y) + 1)))
+    near "$seen" "$wanted" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
 # event NAME: the time of the fake server's event, or empty.
 event() { sed -n "s/^$1 //p" "$work/events" | tail -1; }
 
@@ -98,13 +139,12 @@ run_case() {
   origin
   click "$start_x" "$start_y"
   # The scan itself takes its time; the limit counts from the reply's end.
-  if ! wait_results 600; then
+  if ! wait_results_page 600; then
     fail "$case_name: no results page within 600 s of Start"
   else
     local seen
     seen=$(date +%s.%N)
     posted=$(event answered)
-    [ -n "$posted" ] || posted=$(event posted)
     if [ -z "$posted" ]; then
       fail "$case_name: the fake server saw no lookup"
     else
@@ -112,6 +152,9 @@ run_case() {
       echo "$case_name: results page $took s after the reply's last byte (limit $limit s)"
       python3 -c "import sys; sys.exit(0 if $seen - $posted <= $limit else 1)" ||
         fail "$case_name: the results page came $took s after the reply's end, over $limit s"
+      # The silent server is waited for as long as the exchange's silence limit, no less.
+      [ "$mode" = silent ] && ! python3 -c "import sys; sys.exit(0 if $seen - $posted >= $silence - 5 else 1)" &&
+        fail "$case_name: the program gave up after $took s, before the $silence s silence limit"
     fi
     sleep 1
     shot "$case_name"
@@ -133,8 +176,10 @@ run_case() {
     save_log "$lang" "$work/$case_name.log"
     local incomplete=()
     [ -n "$cause_text" ] && incomplete=("--incomplete=$(text "$lang" log Incomplete)$cause_text")
+    # A trace database that does not verify gives no traces to test.
+    [ "$program" = "$bad_database" ] && incomplete+=("--traces-scanned=0")
     python3 "$here/check_log.py" "${incomplete[@]}" "$work/$case_name.log" \
-      "$data/strings_${lang/-/_}.utf8.ini" "$last_update" 0 "${case_trace_hits:-0}" \
+      "$data/strings_${lang/-/_}.utf8.ini" "$(last_update_text "$lang")" 0 "${case_trace_hits:-0}" \
       "${case_log_lines[@]}" || fail "$case_name: the saved log is wrong"
   fi
   close_window
@@ -189,12 +234,19 @@ if [ -n "${VORUNDA_MANY_NAMES:-}" ]; then
     sleep 1
     origin
     click "$start_x" "$start_y"
-    if wait_results 900; then
+    # Polled in slices, so that a program that ended on the way is reported at once.
+    shown=""
+    for _ in $(seq 1 60); do
+      wait_results_page 10 && { shown=1; break; }
+      [ -s "$work/code" ] && break
+    done
+    if [ -n "$shown" ]; then
       seen=$(date +%s.%N)
       echo "many_names: results page $(python3 -c "print('%.1f' % ($seen - $(event answered)))") s after the reply's last byte"
       shot many_names
     else
-      fail "many_names: no results page (window $(xdotool search --name "^$(text en-us scanner WindowTitle)\$" | head -1), exit code $(wait_exit 1))"
+      fail "many_names: no results page; the program's exit code: $(wait_exit 1)"
+      shot many_names
     fi
     close_window
     wait_exit 20 >/dev/null

@@ -15,7 +15,9 @@ namespace vorunda {
 namespace {
 
 constexpr int32_t kSmallestHeight = 10;  // below this a line is no longer read
-constexpr int32_t kSideMargin = 8;
+// Clear of the warning sign at the picture's left; the same at the right keeps centred
+// lines centred on the panel.
+constexpr int32_t kSideMargin = 56;
 
 // A font of the Warning group's face at another height and weight; deleted with this.
 class ScopedFont {
