@@ -134,16 +134,41 @@ ScanOutcome lookupPhase(const ScanSystem& system, const ScanOptions& options, Sc
 
 }  // namespace
 
+ScanVerdict scanVerdict(const ScanResults& results) {
+  return decideScanVerdict(results.traceDatabaseVerified.load(std::memory_order_acquire),
+                           results.lookupOutcome.load(std::memory_order_acquire),
+                           results.lookupStatus.load(std::memory_order_acquire));
+}
+
+namespace {
+
+// The console's words for one cause: the exchange's own line for a lookup outcome.
+std::string consoleCauseText(IncompleteCause cause, int status) {
+  switch (cause) {
+    case IncompleteCause::TraceDatabase: return "the trace database did not verify";
+    case IncompleteCause::LookupNotMade: return "the lookup was not made";
+    case IncompleteCause::NoConnection: return lookupOutcomeText(LookupOutcome::NoConnection, status);
+    case IncompleteCause::NotSent: return lookupOutcomeText(LookupOutcome::NotSent, status);
+    case IncompleteCause::ClosedEarly: return lookupOutcomeText(LookupOutcome::ClosedEarly, status);
+    case IncompleteCause::ReceiveFailed:
+      return lookupOutcomeText(LookupOutcome::ReceiveFailed, status);
+    case IncompleteCause::TooLarge: return lookupOutcomeText(LookupOutcome::TooLarge, status);
+    case IncompleteCause::DeadlinePassed:
+      return lookupOutcomeText(LookupOutcome::DeadlinePassed, status);
+    case IncompleteCause::NotLookupReply:
+      return lookupOutcomeText(LookupOutcome::NotLookupReply, status);
+    case IncompleteCause::HttpStatus: return lookupOutcomeText(LookupOutcome::HttpStatus, status);
+  }
+  return "the scan could not find out";
+}
+
+}  // namespace
+
 std::string scanIncompleteCause(const ScanResults& results) {
+  const ScanVerdict verdict = scanVerdict(results);
   std::string cause;
-  if (!results.traceDatabaseVerified.load(std::memory_order_acquire))
-    cause = "the trace database did not verify";
-  const LookupOutcome outcome = results.lookupOutcome.load(std::memory_order_acquire);
-  const std::string lookup =
-      outcome == LookupOutcome::NotPosted
-          ? std::string("the lookup was not made")
-          : lookupOutcomeText(outcome, results.lookupStatus.load(std::memory_order_acquire));
-  if (!lookup.empty()) cause += (cause.empty() ? "" : "; ") + lookup;
+  for (uint8_t i = 0; i < verdict.causeCount; ++i)
+    cause += (cause.empty() ? "" : "; ") + consoleCauseText(verdict.causes[i], verdict.httpStatus);
   return cause;
 }
 

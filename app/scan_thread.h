@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "app/scan_thread_verdict.h"
 #include "lookup/http_exchange.h"
 #include "lookup/update_server.h"
 #include "platform/clock.h"
@@ -55,10 +56,13 @@ struct ScanResults {
   std::atomic<int> lookupStatus{0};
 };
 
-// Why the scan's results are no verdict on the machine, for the user: "" when the trace
-// database verified and the lookup reply was read whole with status 200; otherwise the
-// causes ("the trace database did not verify", the lookup's outcome text), joined by
-// "; ". Read once the scan has ended.
+// Whether the scan found out (decideScanVerdict over the database flag and the lookup's
+// outcome and status). Read once the scan has ended.
+ScanVerdict scanVerdict(const ScanResults& results);
+
+// Why the scan's results are no verdict on the machine, for the console: "" when the
+// verdict is complete; otherwise its causes ("the trace database did not verify", the
+// lookup's outcome text), joined by "; ". Read once the scan has ended.
 std::string scanIncompleteCause(const ScanResults& results);
 
 // What the scan thread needs from the side that shows it. The progress feed's view changes

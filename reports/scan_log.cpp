@@ -3,6 +3,7 @@
 
 #include "platform/text.h"
 #include "reports/file_time.h"
+#include "ui/results_page.h"
 
 namespace vorunda {
 namespace {
@@ -58,8 +59,9 @@ std::u16string defaultLogFileName(const LocalTime& start) {
          twoDigits(start.hour) + twoDigits(start.minute) + twoDigits(start.second) + u".log";
 }
 
-std::u16string scanLogText(const UiStrings::Log& words, const AppSettings& settings,
+std::u16string scanLogText(const UiStrings& strings, const AppSettings& settings,
                            const ScanResults& results, DateTimeFormat& formats) {
+  const UiStrings::Log& words = strings.log;
   const uint16_t langId = settings.langId;
   const ScanCounters& counters = results.progress.counters;
   std::u16string text;
@@ -67,6 +69,11 @@ std::u16string scanLogText(const UiStrings::Log& words, const AppSettings& setti
   addLine(text, withTextPlaceholder(words.title, settings.versionText));
   addLine(text, words.lastUpdate + u" " + settings.lastUpdateText);
   addLine(text, u"");
+  const ScanVerdict verdict = scanVerdict(results);
+  if (!verdict.complete()) {
+    addLine(text, words.incomplete + incompleteCauseText(strings.scanner, verdict));
+    addLine(text, u"");
+  }
   addLine(text, words.scanSettings);
   addLine(text, u"");
   addLine(text, words.scanType);

@@ -15,13 +15,16 @@
 
 namespace vorunda {
 
-// The whole log, every line ended by CR LF, in this order: the title with `versionText`,
-// the last update, the scan settings and the start text; one line per location of every
+// The whole log in the interface language (the [log] words, and the [scanner] words of
+// the causes), every line ended by CR LF, in this order: the title with `versionText`,
+// the last update; for a scan that could not find out (scanVerdict), an empty line and the
+// Incomplete line with the causes in plain words; the scan settings and the start text;
+// one line per location of every
 // detection in list order ("location", a blank, the Detected word, the name); the counts
 // scanned (files, traces, cookies 0, processes) and found (file hits, trace detections,
 // cookies 0, processes 0); the end and the duration. Times are formatted for
 // `settings.langId`. Read only once the lookup is done (results.lookupDone).
-std::u16string scanLogText(const UiStrings::Log& words, const AppSettings& settings,
+std::u16string scanLogText(const UiStrings& strings, const AppSettings& settings,
                            const ScanResults& results, DateTimeFormat& formats);
 
 // The short date, a blank and the 24-hour time of `time`, as the start and end lines show

@@ -74,6 +74,20 @@ const std::vector<UiStringKey>& uiStringKeys() {
       VORUNDA_UI_STRING(scanner, "Start", start),
       VORUNDA_UI_STRING(scanner, "LicenseAgreement", licenseAgreement),
       VORUNDA_UI_STRING(scanner, "BuyNow", buyNow),
+      VORUNDA_UI_STRING(scanner, "Incomplete", incomplete),
+      VORUNDA_UI_STRING(scanner, "WaitingForReply", waitingForReply),
+      VORUNDA_UI_STRING(scanner, "IncompleteWarning", incompleteWarning),
+      VORUNDA_UI_STRING(scanner, "InfoIncomplete", infoIncomplete),
+      VORUNDA_UI_STRING(scanner, "InfoIncompleteInfected", infoIncompleteInfected),
+      VORUNDA_UI_STRING(scanner, "CauseTraceDatabase", causeTraceDatabase),
+      VORUNDA_UI_STRING(scanner, "CauseNoConnection", causeNoConnection),
+      VORUNDA_UI_STRING(scanner, "CauseNotSent", causeNotSent),
+      VORUNDA_UI_STRING(scanner, "CauseClosedEarly", causeClosedEarly),
+      VORUNDA_UI_STRING(scanner, "CauseReceiveFailed", causeReceiveFailed),
+      VORUNDA_UI_STRING(scanner, "CauseTooLarge", causeTooLarge),
+      VORUNDA_UI_STRING(scanner, "CauseDeadlinePassed", causeDeadlinePassed),
+      VORUNDA_UI_STRING(scanner, "CauseNotLookupReply", causeNotLookupReply),
+      VORUNDA_UI_STRING(scanner, "CauseHttpStatus", causeHttpStatus),
       VORUNDA_UI_STRING(exit, "Buy", buy),
       VORUNDA_UI_STRING(exit, "BuyDetails", buyDetails),
       VORUNDA_UI_STRING(exit, "Continue", continueLabel),
@@ -100,6 +114,7 @@ const std::vector<UiStringKey>& uiStringKeys() {
       VORUNDA_UI_STRING(log, "RegistryKeys", registryKeys),
       VORUNDA_UI_STRING(log, "ScanEnd", scanEnd),
       VORUNDA_UI_STRING(log, "ScanTime", scanTime),
+      VORUNDA_UI_STRING(log, "Incomplete", incomplete),
   };
   return keys;
 }

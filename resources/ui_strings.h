@@ -29,6 +29,12 @@ struct UiStrings {
     std::u16string riskHigh, riskMedium, riskLow, riskUnknown;
     std::u16string infoInfected, infoClean, next, previous, onlineLookup, start;
     std::u16string licenseAgreement, buyNow;
+    // The results page of a scan that could not find out, and the wait for the reply.
+    std::u16string incomplete, waitingForReply, incompleteWarning, infoIncomplete,
+        infoIncompleteInfected;
+    std::u16string causeTraceDatabase, causeNoConnection, causeNotSent, causeClosedEarly,
+        causeReceiveFailed, causeTooLarge, causeDeadlinePassed, causeNotLookupReply,
+        causeHttpStatus;
   } scanner;
   struct Exit {  // [exit]: the four choices of the exit page
     std::u16string buy, buyDetails, continueLabel, continueDetails, rescan, rescanDetails;
@@ -37,7 +43,7 @@ struct UiStrings {
   struct Log {  // [log]: the words of the scan log
     std::u16string title, lastUpdate, scanSettings, scanType, objects, cleaning, scanStart;
     std::u16string detected, scanned, files, traces, cookies, processes, found, registryKeys;
-    std::u16string scanEnd, scanTime;
+    std::u16string scanEnd, scanTime, incomplete;
   } log;
 };
 
@@ -48,7 +54,7 @@ struct UiStringKey {
   std::u16string& (*field)(UiStrings&);
 };
 
-// The 70 entries in the order they are read.
+// The 85 entries in the order they are read.
 const std::vector<UiStringKey>& uiStringKeys();
 
 // The resource type and the name of the English table, which is always read first.

@@ -44,11 +44,11 @@ void startClicked(PageDriver& driver, InterfaceState& state) {
   driver.startScanThread();
 }
 
-void showResultsPage(PageDriver& driver, InterfaceState& state, uint32_t detectionCount) {
+void showResultsPage(PageDriver& driver, InterfaceState& state, const ResultsPage& page) {
   if (state.pageState != PageState::StartAndScan) return;
   driver.clearTaskbarProgress();
   state.pageState = PageState::Results;
-  driver.showFinishedText();
+  driver.showScanLineText(page.scanLine);
   driver.invalidate(Control::ScannedFileNameStatic);
   driver.hide(Control::IndicatorBar);
   driver.create(Control::NextButton1);
@@ -56,7 +56,7 @@ void showResultsPage(PageDriver& driver, InterfaceState& state, uint32_t detecti
   driver.create(Control::InfoWindow);
   driver.narrowScannedLine();
   driver.create(Control::SaveLogStatic);
-  if (detectionCount > 0) driver.create(Control::RedWarningPanel);
+  if (page.warningPanel) driver.create(Control::RedWarningPanel);
 }
 
 }  // namespace vorunda

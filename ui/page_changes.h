@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "ui/interface_state.h"
+#include "ui/results_page.h"
 
 namespace vorunda {
 
@@ -61,8 +63,9 @@ class PageDriver {
   virtual void invalidate(Control control) = 0;
   // Moves ScannedFileNameStatic to its place with the save-log link's width taken off.
   virtual void narrowScannedLine() = 0;
-  // Writes [scanner] "Finished" into the current item text.
-  virtual void showFinishedText() = 0;
+  // Writes `text` (the results page's scan line: finished or incomplete) into the current
+  // item text.
+  virtual void showScanLineText(const std::u16string& text) = 0;
   // Takes the progress off the taskbar button (where there is a taskbar list).
   virtual void clearTaskbarProgress() = 0;
   // Starts the scan thread without waiting for it; false when it could not be started.
@@ -82,8 +85,8 @@ void termsBoxClicked(PageDriver& driver, InterfaceState& state);
 // no scan was started (Start is hidden otherwise; this guards against a stray message).
 void startClicked(PageDriver& driver, InterfaceState& state);
 
-// The switch to the results page, made once from the bar's painting at 100 %.
-// `detectionCount` decides the warning panel.
-void showResultsPage(PageDriver& driver, InterfaceState& state, uint32_t detectionCount);
+// The switch to the results page, made once when the scan thread has ended, whatever its
+// outcome. `page` gives the scan line's text and whether the warning panel is made.
+void showResultsPage(PageDriver& driver, InterfaceState& state, const ResultsPage& page);
 
 }  // namespace vorunda

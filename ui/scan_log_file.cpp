@@ -58,7 +58,7 @@ void saveScanLog(HWND owner, const ScanResults& results, const OpenFile& open) {
                       withTextPlaceholder(strings.log.title, settings.lastUpdateText), path))
     return;
   const std::u16string text =
-      scanLogText(strings.log, settings, results, systemDateTimeFormat());
+      scanLogText(strings, settings, results, systemDateTimeFormat());
   writeScanLogFile(owner, path, text, strings.scanner.windowTitle, open);
 }
 

@@ -3,6 +3,7 @@
 
 #include "ui/controls.h"
 #include "ui/list_view.h"
+#include "ui/results_page.h"
 #include "ui/ui_state.h"
 #include "ui/window_scan_host.h"
 
@@ -119,8 +120,8 @@ class WindowPageDriver final : public PageDriver {
       MoveWindow(window, line.x, line.y, line.width - skin.rect.saveLogButton.width, line.height,
                  TRUE);
   }
-  void showFinishedText() override {
-    scanResults().progress.scannedItemText.set(uiStrings().scanner.finished);
+  void showScanLineText(const std::u16string& text) override {
+    scanResults().progress.scannedItemText.set(text);
   }
   void clearTaskbarProgress() override {
     if (appSettings().isWindows7 && taskbarList())
@@ -139,8 +140,10 @@ PageDriver& windowPageDriver() {
 void createStartPageControls() { createStartPage(windowPageDriver(), interfaceState()); }
 
 void ShowResultsPage() {
+  const ScanResults& results = scanResults();
   showResultsPage(windowPageDriver(), interfaceState(),
-                  scanResults().progress.counters.detectionCount.load());
+                  resultsPageFor(uiStrings(), scanVerdict(results),
+                                 results.progress.counters.detectionCount.load()));
 }
 
 }  // namespace vorunda

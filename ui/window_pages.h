@@ -12,7 +12,9 @@ PageDriver& windowPageDriver();
 // Creates the start-page controls in their order and sets the start page.
 void createStartPageControls();
 
-// Called only from the indicator bar's painting when it finds 100 %.
+// The switch to the results page with the page of the scan's verdict, on the
+// user-interface thread once the scan thread has ended (complete or not); later calls
+// change nothing.
 void ShowResultsPage();
 
 }  // namespace vorunda

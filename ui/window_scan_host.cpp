@@ -18,6 +18,7 @@
 #include "platform/win32/wide.h"
 #include "platform/wow64.h"
 #include "ui/ui_state.h"
+#include "ui/window_pages.h"
 
 namespace vorunda {
 namespace {
@@ -59,9 +60,15 @@ constexpr UINT kRepaintMilliseconds = 40;  // 25 frames a second
 void CALLBACK onRepaintTimer(HWND, UINT, UINT_PTR timer, DWORD) {
   // Read before the repaint: once the thread has ended, nothing marks views any more, so
   // this repaint is the last the timer owes.
-  const bool scanEnded = scanResults().ended.load(std::memory_order_acquire);
+  const ScanResults& results = scanResults();
+  const bool scanEnded = results.ended.load(std::memory_order_acquire);
   invalidatePendingViews();
-  if (scanEnded) KillTimer(nullptr, timer);
+  if (!scanEnded) return;
+  KillTimer(nullptr, timer);
+  // Every outcome of a posted lookup ends here, complete or not, so no failure can leave
+  // the window waiting on the scan page. A scan given up at the connection prompt closed
+  // the window instead.
+  if (results.lookupDone.load(std::memory_order_acquire)) ShowResultsPage();
 }
 
 class WindowScanHost final : public ScanHost {

@@ -13,10 +13,10 @@
 namespace vorunda {
 namespace {
 
-UiStrings::Log logWords(uint16_t langId) {
+UiStrings stringsFor(uint16_t langId) {
   UiStrings strings;
   loadUiStrings(shippedResources(), langId, strings);
-  return strings.log;
+  return strings;
 }
 
 AppSettings settingsFor(uint16_t langId) {
@@ -45,6 +45,9 @@ std::unique_ptr<ScanResults> finishedScan(bool detections) {
   results->processCount = 8;
   results->scanStartTime = at(2010, 3, 19, 23, 16, 44);
   results->scanEndTime = at(2010, 3, 19, 23, 18, 7);
+  results->traceDatabaseVerified = true;
+  results->lookupStatus = 200;
+  results->lookupOutcome = LookupOutcome::Complete;
   return results;
 }
 
@@ -114,7 +117,7 @@ TEST(ScanLog, WholeTextInEachLanguage) {
     SCOPED_TRACE(c.name);
     auto results = finishedScan(true);
     const std::u16string text =
-        scanLogText(logWords(c.langId), settingsFor(c.langId), *results, systemDateTimeFormat());
+        scanLogText(stringsFor(c.langId), settingsFor(c.langId), *results, systemDateTimeFormat());
     EXPECT_EQ(toUtf8(text), toUtf8(joined(c.lines)));
   }
 }
@@ -124,10 +127,11 @@ TEST(ScanLog, WholeTextInEachLanguage) {
 TEST(ScanLog, NoDetections) {
   for (uint16_t langId : {0x0409, 0x0407, 0x040C}) {
     SCOPED_TRACE(langId);
-    const UiStrings::Log words = logWords(langId);
+    const UiStrings strings = stringsFor(langId);
+    const UiStrings::Log& words = strings.log;
     auto results = finishedScan(false);
     const std::vector<std::u16string> lines =
-        linesOf(scanLogText(words, settingsFor(langId), *results, systemDateTimeFormat()));
+        linesOf(scanLogText(strings, settingsFor(langId), *results, systemDateTimeFormat()));
     ASSERT_EQ(lines.size(), 27u);
     EXPECT_EQ(lines[8].substr(0, words.scanStart.size()), words.scanStart);
     EXPECT_EQ(lines[9], u"");
@@ -141,12 +145,58 @@ TEST(ScanLog, NoDetections) {
 // The Detected word sits between the location's blank and the name: the shipped tables
 // leave it empty, a table that fills it shows it.
 TEST(ScanLog, DetectedWordBeforeTheName) {
-  UiStrings::Log words = logWords(0x0409);
-  words.detected = u"found: ";
+  UiStrings strings = stringsFor(0x0409);
+  strings.log.detected = u"found: ";
   auto results = finishedScan(true);
   const std::vector<std::u16string> lines =
-      linesOf(scanLogText(words, settingsFor(0x0409), *results, systemDateTimeFormat()));
+      linesOf(scanLogText(strings, settingsFor(0x0409), *results, systemDateTimeFormat()));
   EXPECT_EQ(lines[10], u"HKEY_CURRENT_USER\\Software\\Ex|Run found: Trojan.Example");
+}
+
+// A scan that could not find out says so after the last update, with its causes in the
+// interface language; the detections found before the failure are still listed, and the
+// rest of the log is the complete scan's, one empty line and the incomplete line later.
+TEST(ScanLog, IncompleteScanSaysSoWithItsCause) {
+  const struct {
+    const char* name;
+    uint16_t langId;
+    bool databaseVerified;
+    LookupOutcome outcome;
+    int status;
+    const char* line;
+  } cases[] = {
+      {"503_english", 0x0409, true, LookupOutcome::HttpStatus, 503,
+       "Scan incomplete, no verdict on this PC: the online check could not be completed. "
+       "Cause: The update server answered with error 503."},
+      {"silent_german", 0x0407, true, LookupOutcome::ReceiveFailed, 0,
+       "Pr\xc3\xbc" "fung unvollst\xc3\xa4ndig, kein Urteil \xc3\xbc" "ber diesen PC: Die "
+       "Online-Pr\xc3\xbc" "fung konnte nicht abgeschlossen werden. Ursache: Die Antwort des "
+       "Update-Servers brach ab oder kam nicht mehr an."},
+      {"database_and_cut_french", 0x040C, false, LookupOutcome::ClosedEarly, 200,
+       "Analyse incompl\xc3\xa8te, aucun verdict sur ce PC : la v\xc3\xa9rification en ligne "
+       "n'a pas pu aboutir. Cause : La base de traces de logiciels malveillants "
+       "int\xc3\xa9gr\xc3\xa9" "e au programme est endommag\xc3\xa9" "e. Le serveur de mise "
+       "\xc3\xa0 jour a interrompu sa r\xc3\xa9ponse."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const UiStrings strings = stringsFor(c.langId);
+    auto complete = finishedScan(true);
+    const std::vector<std::u16string> whole =
+        linesOf(scanLogText(strings, settingsFor(c.langId), *complete, systemDateTimeFormat()));
+    auto results = finishedScan(true);
+    results->traceDatabaseVerified = c.databaseVerified;
+    results->lookupOutcome = c.outcome;
+    results->lookupStatus = c.status;
+    const std::vector<std::u16string> lines =
+        linesOf(scanLogText(strings, settingsFor(c.langId), *results, systemDateTimeFormat()));
+    ASSERT_EQ(lines.size(), whole.size() + 2);
+    EXPECT_EQ(toUtf8(lines[3]), c.line);
+    EXPECT_EQ(lines[4], u"");
+    std::vector<std::u16string> rest(lines);
+    rest.erase(rest.begin() + 3, rest.begin() + 5);
+    EXPECT_EQ(rest, whole);
+  }
 }
 
 TEST(ScanLog, Durations) {

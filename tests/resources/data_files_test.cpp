@@ -124,7 +124,9 @@ TEST(DataFiles, StringTablesHoldTheKeysReadWithMatchingPlaceholders) {
 
   std::set<std::pair<std::string, std::string>> read;
   for (const auto& k : uiStringKeys()) read.insert({lower(k.section), lower(k.key)});
-  EXPECT_EQ(read.size(), 70u);
+  // 67 entries of the window and log, 3 of the start-up window, 15 of the incomplete scan
+  // and the wait for the reply.
+  EXPECT_EQ(read.size(), 85u);
 
   for (const IniSource* table : {&english, &german, &french}) {
     SCOPED_TRACE(table == &english ? "english" : table == &german ? "german" : "french");
@@ -150,6 +152,11 @@ TEST(DataFiles, StringTablesHoldTheKeysReadWithMatchingPlaceholders) {
   }
   EXPECT_EQ(placeholders(english.values.at("scanner").at("copyrighttext")),
             std::vector<std::string>{"%s"});
+  // The status code and the count of an incomplete scan are filled in.
+  EXPECT_EQ(placeholders(english.values.at("scanner").at("causehttpstatus")),
+            std::vector<std::string>{"%d"});
+  EXPECT_EQ(placeholders(english.values.at("scanner").at("infoincompleteinfected")),
+            std::vector<std::string>{"%d"});
   EXPECT_EQ(english.values.at("scanner").at("copyrighturl"),
             english.values.at("scanner").at("websiteurl"));
 }

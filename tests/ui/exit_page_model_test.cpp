@@ -38,7 +38,9 @@ class RecordingDriver final : public PageDriver {
   void hide(C c) override { steps.push_back({'h', c}); }
   void invalidate(C c) override { steps.push_back({'i', c}); }
   void narrowScannedLine() override { steps.push_back({'n', C::ScannedFileNameStatic}); }
-  void showFinishedText() override { steps.push_back({'f', C::ScannedFileNameStatic}); }
+  void showScanLineText(const std::u16string&) override {
+    steps.push_back({'f', C::ScannedFileNameStatic});
+  }
   void clearTaskbarProgress() override { steps.push_back({'t', C::IndicatorBar}); }
   bool startScanThread() override {
     steps.push_back({'x', C::StartButton});

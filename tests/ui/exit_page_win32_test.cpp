@@ -71,7 +71,7 @@ void loadInterfaceOnce() {
 }
 
 // A fresh main window on the results page of a finished scan with `detections` trace
-// detections, as the switch at 100 % leaves it.
+// detections, as the switch at the scan's end leaves it.
 void openResultsPage(int detections, int32_t exitChoice) {
   loadInterfaceOnce();
   releaseScanResults();
@@ -80,6 +80,10 @@ void openResultsPage(int detections, int32_t exitChoice) {
     results.detections.addTraceHit(u"Trojan.Example" + decimalText(i), RiskLevel::High,
                                    u"C:\\example\\" + decimalText(i));
   results.progress.counters.progressPercent = 100;
+  // A complete scan: the database verified and the reply read whole.
+  results.traceDatabaseVerified = true;
+  results.lookupStatus = 200;
+  results.lookupOutcome = LookupOutcome::Complete;
   controls() = ControlWindows();
   InterfaceState& state = interfaceState();
   state = InterfaceState();
@@ -291,7 +295,7 @@ TEST(ExitPageWin32, SaveLogLinkWritesTheScansLog) {
   std::ifstream file(path.c_str(), std::ios::binary);
   const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   const std::u16string expected =
-      scanLogText(uiStrings().log, appSettings(), results, systemDateTimeFormat());
+      scanLogText(uiStrings(), appSettings(), results, systemDateTimeFormat());
   EXPECT_EQ(written, utf16leBytes(expected));
   EXPECT_NE(expected.find(u"C:\\example\\2 Trojan.Example2\r\n"), std::u16string::npos);
   EXPECT_NE(expected.find(u"Scan start: 3/19/2010 23:16:44\r\n"), std::u16string::npos);

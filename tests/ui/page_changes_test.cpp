@@ -64,7 +64,9 @@ class RecordingDriver final : public PageDriver {
   void hide(Control c) override { steps.push_back(std::string("hide ") + nameOf(c)); }
   void invalidate(Control c) override { steps.push_back(std::string("invalidate ") + nameOf(c)); }
   void narrowScannedLine() override { steps.push_back("narrow ScannedFileNameStatic"); }
-  void showFinishedText() override { steps.push_back("finished text"); }
+  void showScanLineText(const std::u16string& text) override {
+    steps.push_back("scan line " + std::string(text.begin(), text.end()));
+  }
   void clearTaskbarProgress() override { steps.push_back("taskbar off"); }
   bool startScanThread() override {
     steps.push_back("start scan");
@@ -139,27 +141,41 @@ TEST(PageChanges, StartIsIgnoredWhileTheBoxIsUnticked) {
   EXPECT_FALSE(state.scanStarted);
 }
 
-TEST(PageChanges, ResultsPageInItsOrderWithAndWithoutDetections) {
-  const std::vector<std::string> clean = {
-      "taskbar off", "finished text", "invalidate ScannedFileNameStatic", "hide IndicatorBar",
-      "create NextButton1", "create BuyNowButton", "create InfoWindow",
-      "narrow ScannedFileNameStatic", "create SaveLogStatic"};
-  std::vector<std::string> infected = clean;
-  infected.push_back("create RedWarningPanel");
+// The page decides the scan line's text and the warning panel; the steps keep their
+// order whatever the verdict.
+TEST(PageChanges, ResultsPageInItsOrderForEachKindOfPage) {
+  const auto stepsWith = [](const char* line, bool panel) {
+    std::vector<std::string> steps = {
+        "taskbar off", std::string("scan line ") + line, "invalidate ScannedFileNameStatic",
+        "hide IndicatorBar", "create NextButton1", "create BuyNowButton", "create InfoWindow",
+        "narrow ScannedFileNameStatic", "create SaveLogStatic"};
+    if (panel) steps.push_back("create RedWarningPanel");
+    return steps;
+  };
   struct Case {
-    uint32_t detections;
-    const std::vector<std::string>& steps;
-  } cases[] = {{0, clean}, {1, infected}, {5, infected}};
+    const char* what;
+    bool panel;
+    const char16_t* line;
+    std::vector<std::string> steps;
+  } cases[] = {
+      {"complete, nothing found", false, u"Finished!", stepsWith("Finished!", false)},
+      {"complete, something found", true, u"Finished!", stepsWith("Finished!", true)},
+      {"incomplete, nothing found", true, u"Incomplete", stepsWith("Incomplete", true)},
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResultsPage page;
+    page.warningPanel = c.panel;
+    page.scanLine = c.line;
     InterfaceState state;
     state.pageState = PageState::StartAndScan;
     RecordingDriver driver(state);
-    showResultsPage(driver, state, c.detections);
-    EXPECT_EQ(driver.steps, c.steps) << c.detections;
+    showResultsPage(driver, state, page);
+    EXPECT_EQ(driver.steps, c.steps);
     EXPECT_EQ(state.pageState, PageState::Results);
     // The bar is hidden, so it is not painted again; a second call changes nothing.
-    showResultsPage(driver, state, c.detections);
-    EXPECT_EQ(driver.steps, c.steps) << c.detections;
+    showResultsPage(driver, state, page);
+    EXPECT_EQ(driver.steps, c.steps);
   }
 }
 

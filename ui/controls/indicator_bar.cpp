@@ -1,18 +1,33 @@
 // IndicatorBar: the progress bar drawn from the empty and full indicator pictures with its
-// percentage. Its painting starts the one-second timer at 90 %, reports the progress on
-// the taskbar button and, at 100 %, switches to the results page.
+// percentage. Its painting starts the one-second timer at 90 %, which creeps to 99 % and
+// then has the scan line say that the reply is awaited, and reports the progress on the
+// taskbar button.
 #include "ui/control_kit.h"
 #include "ui/control_texts.h"
 #include "ui/controls.h"
+#include "ui/results_page.h"
 #include "ui/skin_fonts.h"
 #include "ui/ui_state.h"
-#include "ui/window_pages.h"
 
 namespace vorunda {
 namespace {
 
+// Once the bar has crept to 99 % and the reply is still awaited, the scan line says so.
+void showWaitingText() {
+  if (interfaceState().pageState != PageState::StartAndScan) return;
+  ScanResults& results = scanResults();
+  const std::u16string text =
+      waitingScanLineText(uiStrings(), results.progress.counters.progressPercent.load(),
+                          results.ended.load(std::memory_order_acquire));
+  if (text.empty() || results.progress.scannedItemText.get() == text) return;
+  results.progress.scannedItemText.set(text);
+  if (HWND line = controls().scannedFileNameStatic) InvalidateRect(line, nullptr, FALSE);
+}
+
 void CALLBACK onIndicatorTimer(HWND, UINT, UINT_PTR timer, DWORD) {
-  if (!indicatorTimerTick(scanResults().progress)) KillTimer(nullptr, timer);
+  const bool running = indicatorTimerTick(scanResults().progress);
+  showWaitingText();
+  if (!running) KillTimer(nullptr, timer);
 }
 
 // Draws the bar for `percent`.
@@ -46,7 +61,9 @@ void onPaint(HWND window) {
   }
   if (appSettings().isWindows7 && taskbarList())
     taskbarList()->SetProgressValue(mainWindow(), percent, 100);
-  if (percent == 100) ShowResultsPage();
+  // The results page does not come from here: it follows the scan thread's end (see
+  // window_scan_host), which every outcome reaches, while 100 % is reached only by a
+  // reply read whole.
 }
 
 LRESULT CALLBACK IndicatorBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

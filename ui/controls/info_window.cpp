@@ -1,7 +1,9 @@
-// InfoWindow: the information panel of the results page, several lines.
+// InfoWindow: the information panel of the results page, several lines: the verdict, or
+// for a scan that could not find out, why it is none.
 #include "ui/control_kit.h"
 #include "ui/control_texts.h"
 #include "ui/controls.h"
+#include "ui/results_page.h"
 #include "ui/skin_fonts.h"
 #include "ui/ui_state.h"
 
@@ -12,8 +14,10 @@ void onPaint(HWND, HDC dc) {
   const SkinConfig& skin = skinConfig();
   stretchImage(dc, skinImages().infoBox, skin.rect.infoBox.width, skin.rect.infoBox.height);
   FontGroup group(dc, skinFonts().info, skin.font.info);
-  const uint32_t detections = scanResults().progress.counters.detectionCount.load();
-  drawTextIn(dc, infoPanelText(uiStrings(), detections), captionRect(skin.caption.infoBoxText),
+  const ScanResults& results = scanResults();
+  const ResultsPage page = resultsPageFor(uiStrings(), scanVerdict(results),
+                                          results.progress.counters.detectionCount.load());
+  drawTextIn(dc, page.info, captionRect(skin.caption.infoBoxText),
              infoPanelFlags(skin.caption.infoBoxText.alignment));
 }
 

@@ -1,21 +1,94 @@
-// RedWarningPanel: the warning of the results page, made only when something was found.
+// RedWarningPanel: the warning of the results page, made when something was found or when
+// the scan could not find out. A finding is one line in the Warning font; an incomplete
+// scan is two lines, the warning and its causes, each made as large as fits the box.
+#include <algorithm>
+
+#include "platform/win32/wide.h"
 #include "ui/control_kit.h"
 #include "ui/control_texts.h"
 #include "ui/controls.h"
+#include "ui/results_page.h"
 #include "ui/skin_fonts.h"
 #include "ui/ui_state.h"
 
 namespace vorunda {
 namespace {
 
+constexpr int32_t kSmallestHeight = 10;  // below this a line is no longer read
+// Clear of the warning sign at the picture's left; the same at the right keeps centred
+// lines centred on the panel.
+constexpr int32_t kSideMargin = 56;
+
+// A font of the Warning group's face at another height and weight; deleted with this.
+class ScopedFont {
+ public:
+  ScopedFont(const FontSpec& spec, int32_t height, int32_t weight)
+      : font_(CreateFontW(height, 0, 0, 0, weight, DWORD(spec.italic), FALSE, FALSE,
+                          DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                          DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, wide(spec.name))) {}
+  ~ScopedFont() {
+    if (font_) DeleteObject(font_);
+  }
+  ScopedFont(const ScopedFont&) = delete;
+  ScopedFont& operator=(const ScopedFont&) = delete;
+  HFONT get() const { return font_; }
+
+ private:
+  HFONT font_;
+};
+
+// The largest height from `start` down whose line of `text` is at most `width` wide.
+int32_t fittingHeight(HDC dc, const FontSpec& spec, int32_t weight, const std::u16string& text,
+                      int32_t start, int32_t width) {
+  for (int32_t height = start; height > kSmallestHeight; --height) {
+    ScopedFont font(spec, height, weight);
+    SelectedObject selected(dc, font.get());
+    SIZE size{};
+    if (GetTextExtentPoint32W(dc, wide(text), int(text.size()), &size) && size.cx <= width)
+      return height;
+  }
+  return kSmallestHeight;
+}
+
+void drawLine(HDC dc, const FontSpec& spec, int32_t height, int32_t weight,
+              const std::u16string& text, RECT box, UINT flags) {
+  ScopedFont font(spec, height, weight);
+  SelectedObject selected(dc, font.get());
+  drawTextIn(dc, text, box, flags | DT_END_ELLIPSIS | DT_NOPREFIX);
+}
+
+// The warning over the causes, in the box of the single-line warning.
+void drawIncomplete(HDC dc, const ResultsPage& page, const CaptionBox& caption,
+                    const FontSpec& spec) {
+  const RECT box = captionRect(caption);
+  const int32_t width = (box.right - box.left) - 2 * kSideMargin;
+  const int32_t boxHeight = box.bottom - box.top;
+  const int32_t warningHeight = fittingHeight(dc, spec, spec.weight, page.warning,
+                                              std::min(spec.size, boxHeight / 2), width);
+  const int32_t causeHeight =
+      fittingHeight(dc, spec, FW_NORMAL, page.warningCause, boxHeight * 3 / 8, width);
+  const int32_t gap = std::max(0, (boxHeight - warningHeight - causeHeight) / 3);
+  const UINT flags = captionFlags(caption.alignment);
+  RECT warningBox{box.left + kSideMargin, box.top + gap, box.right - kSideMargin,
+                  box.top + gap + warningHeight};
+  RECT causeBox{warningBox.left, warningBox.bottom + gap, warningBox.right,
+                warningBox.bottom + gap + causeHeight};
+  drawLine(dc, spec, warningHeight, spec.weight, page.warning, warningBox, flags);
+  drawLine(dc, spec, causeHeight, FW_NORMAL, page.warningCause, causeBox, flags);
+}
+
 void onPaint(HWND, HDC dc) {
   const SkinConfig& skin = skinConfig();
   stretchImage(dc, skinImages().warning, skin.rect.warningImage.width,
                skin.rect.warningImage.height);
+  const ScanResults& results = scanResults();
+  const ResultsPage page = resultsPageFor(uiStrings(), scanVerdict(results),
+                                          results.progress.counters.detectionCount.load());
   FontGroup group(dc, skinFonts().warning, skin.font.warning);
-  drawCaption(dc,
-              warningPanelText(uiStrings(), scanResults().progress.counters.detectionCount.load()),
-              skin.caption.warningText);
+  if (page.complete)
+    drawCaption(dc, page.warning, skin.caption.warningText);
+  else
+    drawIncomplete(dc, page, skin.caption.warningText, skin.font.warning);
 }
 
 constexpr ControlBehaviour kBehaviour{onPaint, nullptr, ClickOn::ButtonUp, true};
