@@ -259,11 +259,12 @@ wait_exit() {
   done
   echo none
 }
-# find_window NAME SECONDS: the X window titled exactly NAME.
+# find_window NAME SECONDS: the shown X window titled exactly NAME (a window that exists but
+# is not shown yet takes no clicks).
 find_window() {
   local w
   for _ in $(seq 1 $(($2 * 10))); do
-    w=$(xdotool search --name "^$1\$" 2>/dev/null | head -1)
+    w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
     [ -n "$w" ] && { echo "$w"; return 0; }
     sleep 0.1
   done
@@ -274,6 +275,10 @@ answer() {
   local X Y WIDTH HEIGHT SCREEN WINDOW
   eval "$(xdotool getwindowgeometry --shell "$1")"
   shift
+  # The pointer leaves first: a pointer already inside the window gives it no enter event,
+  # and without one the focus stays where it was.
+  xdotool mousemove 0 0
+  sleep 0.1
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
   sleep 0.3
   xdotool key --delay 100 "$@"
