@@ -161,10 +161,27 @@ signed_checks() {
     grep -q 'Message digest algorithm *: SHA256' "$tmp/verify.log" || fail "$form: $exe is not signed with SHA-256"
     grep -q 'Text description *: Vorunda$' "$tmp/verify.log" || fail "$form: $exe's signature does not name Vorunda"
     grep -q 'URL description *: http://www.vorunda.example/$' "$tmp/verify.log" || fail "$form: $exe's signature lacks the website"
-    rm -f "$tmp/unsigned.exe"
-    osslsigncode remove-signature -in "$signed" -out "$tmp/unsigned.exe" >/dev/null 2>&1 ||
-      fail "$form: cannot remove the signature of $exe"
-    same_bytes "$dist1/$win/$exe" "$tmp/unsigned.exe" "$form: $exe without its signature"
+    # Signing appends the signature and fills in only the two fields the signature's digest
+    # leaves out: the PE checksum and the certificate table's entry. Every other byte must
+    # be the unsigned release's. (osslsigncode's remove-signature is no help here: some
+    # versions leave the padding they added.)
+    /usr/bin/python3 - "$dist1/$win/$exe" "$signed" <<'PY' || fail "$form: $exe differs from the unsigned release beyond its signature"
+import struct, sys
+unsigned, signed = (bytearray(open(name, "rb").read()) for name in sys.argv[1:3])
+def blank_signing_fields(data):
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    optional = pe + 24
+    directories = optional + (96 if struct.unpack_from("<H", data, optional)[0] == 0x10B else 112)
+    data[optional + 64:optional + 68] = bytes(4)             # CheckSum
+    data[directories + 32:directories + 40] = bytes(8)       # certificate table entry
+if len(signed) <= len(unsigned):
+    sys.exit("the signed file is not longer than the unsigned one")
+head = signed[:len(unsigned)]
+blank_signing_fields(head)
+blank_signing_fields(unsigned)
+if head != unsigned:
+    sys.exit("the signed file's bytes differ from the unsigned release's")
+PY
     # One byte of the code changed (a bit flipped at 4 KiB, inside the first section).
     cp "$signed" "$tmp/tampered.exe"
     local byte
