@@ -40,6 +40,8 @@ constexpr size_t kRawPointerField = 20;
 // slower (a call per block).
 constexpr size_t kSlice = 16 * 1024;
 
+}  // namespace
+
 std::u16string md5Text(Md5Digest& md5) {
   uint8_t binary[16];
   char16_t text[33];
@@ -53,8 +55,6 @@ std::u16string sha1Text(Sha1Digest& sha1) {
   sha1.final(binary, text);
   return std::u16string(text, 40);
 }
-
-}  // namespace
 
 RegionStatus findFirstSectionRegion(const uint8_t* data, size_t size, size_t& start, size_t& length) {
   start = 0;

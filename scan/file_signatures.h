@@ -53,6 +53,11 @@ size_t sig3Length(size_t regionLength);
 // sig1 and sig3 come from one pass over the region.
 FileSignature computeFileSignature(const uint8_t* data, size_t size, Md5Digest& md5, Sha1Digest& sha1);
 
+// The lower-case hexadecimal text of a finished digest (32 and 40 units); the digest is
+// finalised by the call.
+std::u16string md5Text(Md5Digest& md5);
+std::u16string sha1Text(Sha1Digest& sha1);
+
 // Appends one section of the signature text:
 // CR LF "[" N "]" CR LF "sig1=" .. CR LF "sig2=" .. CR LF "sig3=" .. CR LF "sig8=" ..
 // CR LF "path=" path CR LF.

@@ -86,20 +86,6 @@ constexpr size_t kUnsizedLimit = size_t(64) << 20;
 // Other files are digested in pieces of this size, whatever their size.
 constexpr size_t kPiece = size_t(1) << 20;
 
-std::u16string md5Text(Md5Digest& md5) {
-  uint8_t binary[16];
-  char16_t text[33];
-  md5.final(binary, text);
-  return std::u16string(text, 32);
-}
-
-std::u16string sha1Text(Sha1Digest& sha1) {
-  uint8_t binary[20];
-  char16_t text[41];
-  sha1.final(binary, text);
-  return std::u16string(text, 40);
-}
-
 // Feeds bytes [offset, offset + length) of `fd` to `digest` a piece at a time; false on a
 // read error or a file that ends early.
 template <class Digest>
