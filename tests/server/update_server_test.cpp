@@ -11,6 +11,21 @@
 
 #include "server_test_support.h"
 
+// AddressSanitizer's shadow memory and quarantine inflate resident memory, and its checks
+// slow a read of gigabytes many times over; such measurements mean something only in the
+// plain build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 namespace vorunda::server {
 namespace {
 
@@ -319,6 +334,7 @@ TEST(UpdateServer, MemoryFollowsWhatArrivesNotWhatIsAnnounced) {
 // Retry-After), so resident memory grows by the budget at most, not by connections times
 // the body limit.
 TEST(UpdateServer, BodiesInFlightStayWithinTheBodyBudget) {
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "resident memory is the sanitizer's here";
   ServerOptions options;
   options.bodyBudgetBytes = size_t{48} << 20;
   options.maxConnectionsPerAddress = 1000;

@@ -17,6 +17,21 @@
 #include "scan/file_signatures.h"
 #include "tests/scan/pe_fixture.h"
 
+// AddressSanitizer's shadow memory and quarantine inflate resident memory, and its checks
+// slow a read of gigabytes many times over; such measurements mean something only in the
+// plain build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 namespace vorunda {
 namespace {
 
@@ -132,6 +147,7 @@ TEST_F(SigTool, HostileFilesAreReadInPiecesOrRefused) {
       {"sparse-4GiB", uint64_t(1) << 32, 1, "is 4 GiB or larger"},
   };
   for (const auto& c : sparse) {
+    if (kUnderAddressSanitizer) break;  // hashing 4 GiB takes the sanitized tool over ten minutes
     ASSERT_EQ(::truncate((std::ofstream(path(c.name)), path(c.name)).c_str(), off_t(c.size)), 0) << c.name;
     r = run("--tsv " + path(c.name), "/usr/bin/time -f 'peak=%M' timeout 600 ");
     EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.err;
