@@ -41,18 +41,19 @@ HWND createChild(HWND parent, const wchar_t* className, const std::u16string& te
   return child;
 }
 
+// EnumThreadWindows' callback (a named function: the 32-bit build needs its stdcall
+// convention, which a lambda does not have): takes the first visible, enabled window.
+BOOL CALLBACK takeActionableWindow(HWND window, LPARAM result) {
+  if (!IsWindowVisible(window) || !IsWindowEnabled(window)) return TRUE;
+  *reinterpret_cast<HWND*>(result) = window;
+  return FALSE;
+}
+
 // The window of `thread` the user can act on: the topmost visible, enabled top-level
 // window (a prompt disables the window that owns it); null when there is none.
 HWND actionableWindowOf(DWORD thread) {
   HWND found = nullptr;
-  EnumThreadWindows(
-      thread,
-      [](HWND window, LPARAM result) -> BOOL {
-        if (!IsWindowVisible(window) || !IsWindowEnabled(window)) return TRUE;
-        *reinterpret_cast<HWND*>(result) = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  EnumThreadWindows(thread, takeActionableWindow, reinterpret_cast<LPARAM>(&found));
   return found;
 }
 
