@@ -10,21 +10,7 @@
 #include <fstream>
 
 #include "server_test_support.h"
-
-// AddressSanitizer's shadow memory and quarantine inflate resident memory, and its checks
-// slow a read of gigabytes many times over; such measurements mean something only in the
-// plain build.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kUnderAddressSanitizer = true;
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
+#include "tests/support/sanitizers.h"
 
 namespace vorunda::server {
 namespace {

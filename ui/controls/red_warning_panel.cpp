@@ -22,10 +22,10 @@ constexpr int32_t kSideMargin = 56;
 // A font of the Warning group's face at another height and weight; deleted with this.
 class ScopedFont {
  public:
-  ScopedFont(const FontSpec& spec, int32_t height, int32_t weight)
-      : font_(CreateFontW(height, 0, 0, 0, weight, DWORD(spec.italic), FALSE, FALSE,
+  ScopedFont(const FontSpec& face, int32_t height, int32_t weight)
+      : font_(CreateFontW(height, 0, 0, 0, weight, DWORD(face.italic), FALSE, FALSE,
                           DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                          DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, wide(spec.name))) {}
+                          DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, wide(face.name))) {}
   ~ScopedFont() {
     if (font_) DeleteObject(font_);
   }
@@ -38,10 +38,10 @@ class ScopedFont {
 };
 
 // The largest height from `start` down whose line of `text` is at most `width` wide.
-int32_t fittingHeight(HDC dc, const FontSpec& spec, int32_t weight, const std::u16string& text,
+int32_t fittingHeight(HDC dc, const FontSpec& face, int32_t weight, const std::u16string& text,
                       int32_t start, int32_t width) {
   for (int32_t height = start; height > kSmallestHeight; --height) {
-    ScopedFont font(spec, height, weight);
+    ScopedFont font(face, height, weight);
     SelectedObject selected(dc, font.get());
     SIZE size{};
     if (GetTextExtentPoint32W(dc, wide(text), int(text.size()), &size) && size.cx <= width)
@@ -50,31 +50,31 @@ int32_t fittingHeight(HDC dc, const FontSpec& spec, int32_t weight, const std::u
   return kSmallestHeight;
 }
 
-void drawLine(HDC dc, const FontSpec& spec, int32_t height, int32_t weight,
+void drawLine(HDC dc, const FontSpec& face, int32_t height, int32_t weight,
               const std::u16string& text, RECT box, UINT flags) {
-  ScopedFont font(spec, height, weight);
+  ScopedFont font(face, height, weight);
   SelectedObject selected(dc, font.get());
   drawTextIn(dc, text, box, flags | DT_END_ELLIPSIS | DT_NOPREFIX);
 }
 
 // The warning over the causes, in the box of the single-line warning.
 void drawIncomplete(HDC dc, const ResultsPage& page, const CaptionBox& caption,
-                    const FontSpec& spec) {
+                    const FontSpec& face) {
   const RECT box = captionRect(caption);
   const int32_t width = (box.right - box.left) - 2 * kSideMargin;
   const int32_t boxHeight = box.bottom - box.top;
-  const int32_t warningHeight = fittingHeight(dc, spec, spec.weight, page.warning,
-                                              std::min(spec.size, boxHeight / 2), width);
+  const int32_t warningHeight = fittingHeight(dc, face, face.weight, page.warning,
+                                              std::min(face.size, boxHeight / 2), width);
   const int32_t causeHeight =
-      fittingHeight(dc, spec, FW_NORMAL, page.warningCause, boxHeight * 3 / 8, width);
+      fittingHeight(dc, face, FW_NORMAL, page.warningCause, boxHeight * 3 / 8, width);
   const int32_t gap = std::max(0, (boxHeight - warningHeight - causeHeight) / 3);
   const UINT flags = captionFlags(caption.alignment);
   RECT warningBox{box.left + kSideMargin, box.top + gap, box.right - kSideMargin,
                   box.top + gap + warningHeight};
   RECT causeBox{warningBox.left, warningBox.bottom + gap, warningBox.right,
                 warningBox.bottom + gap + causeHeight};
-  drawLine(dc, spec, warningHeight, spec.weight, page.warning, warningBox, flags);
-  drawLine(dc, spec, causeHeight, FW_NORMAL, page.warningCause, causeBox, flags);
+  drawLine(dc, face, warningHeight, face.weight, page.warning, warningBox, flags);
+  drawLine(dc, face, causeHeight, FW_NORMAL, page.warningCause, causeBox, flags);
 }
 
 void onPaint(HWND, HDC dc) {
