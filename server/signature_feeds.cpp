@@ -292,6 +292,10 @@ bool splitCsvRecord(std::string_view line, std::vector<std::string>& fields, std
     } else {
       const size_t comma = line.find(',', i);
       field = std::string(trimBlanks(line.substr(i, comma == std::string_view::npos ? std::string_view::npos : comma - i)));
+      if (field.find('"') != std::string::npos) {
+        why = "a quote inside a field that does not start with one";
+        return false;
+      }
       i = comma == std::string_view::npos ? line.size() : comma;
     }
     fields.push_back(std::move(field));

@@ -103,8 +103,8 @@ class FeedReader {
 };
 
 // Splits one CSV record (RFC 4180 quoting: "a ""b"", c" is one field). Blanks around an
-// unquoted field are dropped. False with `why` for a quote that does not close or text
-// after a closing quote.
+// unquoted field are dropped. False with `why` for a quote that does not close, text
+// after a closing quote, or a quote inside an unquoted field.
 bool splitCsvRecord(std::string_view line, std::vector<std::string>& fields, std::string& why);
 
 // The first line of an exported file of `format` (the CSV header), or empty.
