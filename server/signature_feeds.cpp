@@ -184,6 +184,8 @@ FeedLine FeedReader::read(std::string_view line) {
 FeedLine FeedReader::readTsv(std::string_view line) const {
   const std::vector<std::string_view> fields = split(line, '\t');
   if (fields.size() < 4) return bad("expected sig1, sig2, sig3, sig8 and path, tab-separated");
+  std::string why;
+  if (!nameIsValid(name_, why)) return bad(why);
   FeedLine result{FeedLineKind::Signatures, {}, {}};
   const DigestKind kinds[] = {DigestKind::Sig1, DigestKind::Sig2, DigestKind::Sig3, DigestKind::Sig8};
   for (int k = 0; k < 4; ++k) {
@@ -255,6 +257,8 @@ FeedLine FeedReader::readPlain(std::string_view line) const {
   const std::string digest = lowerAscii(line.substr(0, end));
   if (!isHex(digest) || (digest.size() != 32 && digest.size() != 40 && digest.size() != 64))
     return bad(shown(line.substr(0, end)) + " is not an MD5 or SHA-1 digest");
+  std::string why;
+  if (!nameIsValid(name_, why)) return bad(why);
   if (digest.size() == 64) return skipped("SHA-256 digest skipped: the program sends no SHA-256");
   if (isEmptyMessageDigest(digest)) return skipped("the digest of an empty file would name every empty file");
   return {FeedLineKind::Signatures, {{name_, digest.size() == 32 ? DigestKind::Sig2 : DigestKind::Sig8, digest}}, {}};

@@ -116,6 +116,18 @@ TEST(FeedReading, EachFormatsLines) {
   }
 }
 
+TEST(FeedReading, FormatsWithoutNamesNeedAValidOne) {
+  for (const auto& [format, line] : {std::pair{FeedFormat::Plain, kMd5},
+                                     std::pair{FeedFormat::Tsv, "\t" + kMd5 + "\t\t" + kSha1 + "\tc:\\a.exe"}}) {
+    for (const std::string name : {"", "Bell\x07"}) {
+      const FeedLine got = FeedReader(format, name).read(line);
+      EXPECT_EQ(got.kind, FeedLineKind::Bad) << feedFormatText(format) << " \"" << name << "\"";
+      EXPECT_TRUE(got.rows.empty());
+    }
+    EXPECT_EQ(FeedReader(format, "Good.Name").read(line).kind, FeedLineKind::Signatures) << feedFormatText(format);
+  }
+}
+
 struct CsvCase {
   const char* title;
   std::string text;   // header and rows, LF-separated
