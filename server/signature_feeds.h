@@ -51,8 +51,6 @@ class FeedLines {
   // The next line without its line end and its 1-based number; `tooLong` tells that the
   // line was longer than the limit (then `line` is empty). False at the end of the input.
   bool next(std::string& line, size_t& number, bool& tooLong);
-  // True when the input ended in a read error rather than at its end.
-  bool failed() const { return in_.bad(); }
 
  private:
   std::istream& in_;
