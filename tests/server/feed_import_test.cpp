@@ -176,6 +176,21 @@ TEST_P(FeedsWithStore, ImportsATableOfFeedsOnceHoweverOftenTheyRun) {
   }
 }
 
+TEST_P(FeedsWithStore, ManyBadLinesAreCountedBeyondTheShownReports) {
+  FreshStore store(GetParam());
+  ASSERT_TRUE(store.get()) << store.error();
+  std::string text;
+  for (size_t i = 0; i < kMaxFeedReports + 50; ++i) text += "bad line\n";
+  text += m1 + ":1:F.After.The.Bad\n";
+  const Imported got = import(*store, text, FeedFormat::Hdb);
+  ASSERT_TRUE(got.ok) << got.error;
+  EXPECT_EQ(got.result.badLines, kMaxFeedReports + 50);
+  ASSERT_EQ(got.reports.size(), kMaxFeedReports + 1);
+  EXPECT_EQ(got.reports.front(), "feed:1: expected DIGEST:SIZE:NAME");
+  EXPECT_EQ(got.reports.back(), "feed: 50 more lines not shown");
+  EXPECT_EQ(listing(*store, "F."), (std::vector<Row>{{"F.After.The.Bad", "sig2", m1}}));
+}
+
 TEST_P(FeedsWithStore, ExportThenImportGivesTheSameSignatures) {
   FreshStore source(GetParam());
   ASSERT_TRUE(source.get()) << source.error();
