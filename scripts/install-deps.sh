@@ -14,6 +14,7 @@ packages=(
   postgresql-15 libpq-dev
   python3 bc time
   git osslsigncode zip unzip openssl
+  clamav
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/decimal.h"
+#include "server/feed_transfer.h"
 #include "server/signature_store.h"
 #include "server/open_store.h"
 #include "server/operator_log.h"
@@ -24,7 +25,9 @@ constexpr const char* kUsage =
     "usage: vorunda-server COMMAND [OPTIONS]\n"
     "commands:\n"
     "  serve   answer the program's requests and serve the redirect and encyclopedia pages\n"
-    "  import  add the signatures of the signature tool's --tsv lines under one name\n"
+    "  import  add the signatures of a feed: the signature tool's --tsv lines, ClamAV hash\n"
+    "          lists (.hdb, .hsb, .mdb), plain digest lists or CSV\n"
+    "  export  write the signatures as a feed (.hdb, .hsb, .mdb, plain or CSV)\n"
     "  add     add signatures given on the command line\n"
     "  remove  remove one signature or a whole entry\n"
     "  list    print the signatures, tab-separated\n"
@@ -61,9 +64,29 @@ constexpr const char* kServeHelp =
     "Prints \"listening on ADDRESS:PORT\" once it accepts connections.\n";
 
 constexpr const char* kImportHelp =
-    "usage: vorunda-server import --db FILE --name NAME [--description TEXT] TSVFILE\n"
-    "  Reads lines of sig1, sig2, sig3, sig8 and path, tab-separated (the signature tool's\n"
-    "  --tsv output; '-' reads standard input) and adds their digests under NAME.\n";
+    "usage: vorunda-server import --db FILE [--format F] [--name NAME] [--description TEXT]\n"
+    "                             [--strict] FILE\n"
+    "  Adds the signatures of a feed ('-' reads standard input). The format comes from\n"
+    "  --format or the file's extension:\n"
+    "    tsv    the signature tool's --tsv lines (sig1, sig2, sig3, sig8, path), under\n"
+    "           --name; any other extension, and '-'; a bad line stops the import\n"
+    "    hdb    MD5:SIZE:NAME of whole files (sig2); SHA-1 lines as sig8\n"
+    "    hsb    SHA1:SIZE:NAME of whole files (sig8); MD5 lines as sig2\n"
+    "    mdb    SIZE:MD5:NAME of a PE section (sig1: matches the first section with data)\n"
+    "    plain  one MD5 (sig2) or SHA-1 (sig8) per line, under --name; .md5, .sha1\n"
+    "    csv    a header naming the digest columns (md5, sha1, sig1, sig2, sig3, sig8)\n"
+    "           and a name column (name, malware, malware_name, signature) or --name\n"
+    "  SHA-256 digests, files or sections of 512 MiB or more and empty files are reported\n"
+    "  and skipped. A bad line is reported with its number and the import goes on; with\n"
+    "  --strict it stops and adds nothing. Exit code 1 when any line was bad.\n";
+
+constexpr const char* kExportHelp =
+    "usage: vorunda-server export --db FILE [--format F] [--name NAME] FILE|-\n"
+    "  Writes the signatures (of NAME only) as a feed: hdb (sig2), hsb (sig8), mdb (sig1),\n"
+    "  each with the size * and functionality level 73; plain (sig2 and sig8 of --name);\n"
+    "  csv (name, sig1, sig2, sig3, sig8). The format comes from --format or the extension.\n"
+    "  A file is replaced only when the new one is whole. Exit code 1 when a name could\n"
+    "  not be written in the format.\n";
 
 constexpr const char* kAddHelp =
     "usage: vorunda-server add --db FILE --name NAME [--description TEXT] KIND=DIGEST...\n"
@@ -233,48 +256,77 @@ bool parseSignature(const std::string& text, SignatureRow& row, std::string& err
   return true;
 }
 
-int importTsv(int argc, char** argv) {
+int importFeedFile(int argc, char** argv) {
   Arguments args;
   std::string error;
-  if (!parseArguments(argc, argv, 2, {"--db", "--name", "--description"}, {}, args, error))
+  if (!parseArguments(argc, argv, 2, {"--db", "--name", "--description", "--format"}, {"--strict"}, args, error))
     return usageError(error, kImportHelp);
   if (args.help) return std::printf("%s", kImportHelp), 0;
-  if (args.get("--name").empty()) return usageError("--name NAME is required", kImportHelp);
-  if (args.plain.size() != 1) return usageError("one TSVFILE is required", kImportHelp);
+  if (args.plain.size() != 1) return usageError("one FILE is required", kImportHelp);
   const std::string file = args.plain[0];
+  FeedImportOptions options;
+  options.format = feedFormatOfPath(file);
+  if (args.has("--format") && !feedFormatFromText(args.get("--format"), options.format))
+    return usageError("--format must be tsv, hdb, hsb, mdb, plain or csv", kImportHelp);
+  options.name = args.get("--name");
+  options.description = args.get("--description");
+  // The signature tool's lines come from one pipeline: a bad one means a broken run.
+  options.strict = args.has("--strict") || options.format == FeedFormat::Tsv;
+  if (feedCarriesNames(options.format) && !options.name.empty())
+    return usageError(std::string(feedFormatText(options.format)) + " lines carry their own names: no --name",
+                      kImportHelp);
+  if ((options.format == FeedFormat::Tsv || options.format == FeedFormat::Plain) && options.name.empty())
+    return usageError("--name NAME is required", kImportHelp);
+  if (!options.name.empty() && !isValidMalwareName(options.name, error)) return usageError(error, kImportHelp);
   std::ifstream in;
   if (file != "-") {
     in.open(file, std::ios::binary);
     if (!in) return failure("cannot read " + file);
   }
-  std::istream& input = file == "-" ? std::cin : in;
-  std::vector<SignatureRow> rows;
-  std::string line;
-  for (size_t number = 1; std::getline(input, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    std::vector<std::string> fields;
-    for (size_t start = 0;;) {
-      const size_t tab = line.find('\t', start);
-      fields.push_back(line.substr(start, tab - start));
-      if (tab == std::string::npos) break;
-      start = tab + 1;
-    }
-    const std::string where = file + ":" + std::to_string(number) + ": ";
-    if (fields.size() < 4) return failure(where + "expected sig1, sig2, sig3, sig8 and path, tab-separated");
-    const DigestKind kinds[] = {DigestKind::Sig1, DigestKind::Sig2, DigestKind::Sig3, DigestKind::Sig8};
-    for (int k = 0; k < 4; ++k) {
-      if (fields[k].empty() && (k == 0 || k == 2)) continue;  // a file without a first section
-      if (!isValidDigest(kinds[k], fields[k]))
-        return failure(where + digestKindText(kinds[k]) + " \"" + fields[k] + "\" is not a digest");
-      rows.push_back({args.get("--name"), kinds[k], fields[k]});
-    }
-  }
-  if (rows.empty()) return failure(file + ": no signatures");
   auto store = openStore(args, error);
   if (!store) return args.get("--db").empty() ? usageError(error, kImportHelp) : failure(error);
-  if (!store->addSignatures(args.get("--name"), args.get("--description"), rows, error)) return failure(error);
-  std::printf("imported %zu signatures under %s\n", rows.size(), args.get("--name").c_str());
+  FeedImportResult result;
+  const bool imported = importFeed(
+      *store, file == "-" ? std::cin : in, file, options,
+      [](const std::string& message) { std::fprintf(stderr, "vorunda-server: %s\n", printable(message).c_str()); },
+      result, error);
+  if (!imported) return failure(error);
+  if (result.names == 1)
+    std::printf("imported %zu signatures under %s", result.signatures, printable(result.lastName).c_str());
+  else
+    std::printf("imported %zu signatures under %zu names", result.signatures, result.names);
+  if (result.badLines > 0) std::printf(", %zu bad lines left out", result.badLines);
+  if (result.skippedLines > 0) std::printf(", %zu lines skipped", result.skippedLines);
+  std::printf("\n");
+  return result.badLines > 0 ? 1 : 0;
+}
+
+int exportFeedFile(int argc, char** argv) {
+  Arguments args;
+  std::string error;
+  if (!parseArguments(argc, argv, 2, {"--db", "--name", "--format"}, {}, args, error))
+    return usageError(error, kExportHelp);
+  if (args.help) return std::printf("%s", kExportHelp), 0;
+  if (args.plain.size() != 1) return usageError("one FILE is required ('-' for standard output)", kExportHelp);
+  const std::string file = args.plain[0];
+  FeedFormat format = feedFormatOfPath(file);
+  if (args.has("--format") && !feedFormatFromText(args.get("--format"), format))
+    return usageError("--format must be hdb, hsb, mdb, plain or csv", kExportHelp);
+  if (format == FeedFormat::Tsv)
+    return usageError("give --format (hdb, hsb, mdb, plain or csv) or a file name with that extension", kExportHelp);
+  if (format == FeedFormat::Plain && args.get("--name").empty())
+    return usageError("a plain list carries no names: --name NAME is required", kExportHelp);
+  auto store = openStore(args, error);
+  if (!store) return args.get("--db").empty() ? usageError(error, kExportHelp) : failure(error);
+  const FeedReport report = [](const std::string& message) {
+    std::fprintf(stderr, "vorunda-server: %s\n", printable(message).c_str());
+  };
+  FeedExportResult result;
+  const bool exported = file == "-" ? exportFeed(*store, format, args.get("--name"), std::cout, report, result, error)
+                                    : exportFeedToFile(*store, format, args.get("--name"), file, report, result, error);
+  if (!exported) return failure(error);
+  if (file != "-") std::printf("exported %zu signatures to %s\n", result.signatures, file.c_str());
+  if (result.unwritable > 0) return failure(std::to_string(result.unwritable) + " signatures left out");
   return 0;
 }
 
@@ -363,7 +415,8 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   if (command == "--help" || command == "-h" || command == "help") return std::printf("%s", kUsage), 0;
   if (command == "serve") return serve(argc, argv);
-  if (command == "import") return importTsv(argc, argv);
+  if (command == "import") return importFeedFile(argc, argv);
+  if (command == "export") return exportFeedFile(argc, argv);
   if (command == "add") return add(argc, argv);
   if (command == "remove") return remove(argc, argv);
   if (command == "list") return list(argc, argv);
