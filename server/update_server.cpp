@@ -142,6 +142,14 @@ struct OwnedRequest {
 
 class Session;
 
+int64_t steadyMs() {
+  return std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now().time_since_epoch()).count() + 1;
+}
+
+// When the server is full and no connection waits idle, a request that has been arriving
+// for longer than this counts as slow and is closed to make room.
+constexpr int64_t kSlowRequestMs = 1000;
+
 }  // namespace
 
 
@@ -240,6 +248,24 @@ class Session : public std::enable_shared_from_this<Session> {
     });
   }
 
+  // Read from the acceptor's strand: whether the connection waits for its next request,
+  // and since when (steady milliseconds) the request that is arriving has been arriving,
+  // 0 when none is.
+  bool idle() const { return idle_; }
+  int64_t requestArrivingSince() const { return arrivingSince_; }
+
+  // Ends a request whose head or body has been arriving since before `startedBefore`
+  // (a client that drips it): it gets 408 and the connection closes.
+  void stopIfSlow(int64_t startedBefore) {
+    asio::post(socket_.get_executor(), [self = shared_from_this(), startedBefore] {
+      const int64_t since = self->arrivingSince_;
+      if (since == 0 || since >= startedBefore) return;
+      self->timedOut_ = true;
+      beast::error_code ignored;
+      self->socket_.cancel(ignored);
+    });
+  }
+
  private:
   // Waits up to the idle time-out for the first byte of the next request.
   void awaitRequest() {
@@ -257,6 +283,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // The request's deadline starts with its first byte and covers head and body.
   void readHead() {
+    arrivingSince_ = steadyMs();
     head_.emplace();
     head_->header_limit(static_cast<std::uint32_t>(options_.maxHeadBytes));
     // The announced length is judged by the route, after the head.
@@ -386,6 +413,7 @@ class Session : public std::enable_shared_from_this<Session> {
   // when the store's queue is full or the answer is not there within the store time-out.
   // The connection meanwhile holds no network thread.
   void callStore(std::function<RouteReply()> call) {
+    arrivingSince_ = 0;
     const uint64_t id = ++storeCall_;
     waitingForStore_ = true;
     auto abandoned = std::make_shared<std::atomic<bool>>(false);
@@ -423,6 +451,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // Writes the whole reply, head and body, in one write.
   void reply(const RouteReply& r, bool bodyUnread) {
+    arrivingSince_ = 0;
     if (requestsLeft_ > 0) --requestsLeft_;
     bodyUnread_ = bodyUnread;
     closeAfter_ = bodyUnread || !keepAlive_ || requestsLeft_ == 0 || http_.stopping;
@@ -509,7 +538,9 @@ class Session : public std::enable_shared_from_this<Session> {
   std::string reply_;
   size_t requestsLeft_;
   size_t drained_ = 0;
-  bool keepAlive_ = true, closeAfter_ = false, bodyUnread_ = false, idle_ = false;
+  bool keepAlive_ = true, closeAfter_ = false, bodyUnread_ = false;
+  std::atomic<bool> idle_{false};
+  std::atomic<int64_t> arrivingSince_{0};
   bool tracked_ = false;
   std::list<std::weak_ptr<Session>>::iterator where_;
   uint64_t storeCall_ = 0;
@@ -551,9 +582,12 @@ void UpdateServer::Http::accept() {
 }
 
 // The server is full: the connections that wait for their next request are closed, so
-// that a client that tries again finds room, while those in a request go on (a slow one
-// ends at its request deadline). At most once every 100 ms, so that a flood of refused
-// connections does not turn into a walk over every session each time.
+// that a client that tries again finds room, while those in a request go on. When none
+// is idle, the requests that have been arriving for over a second (clients that drip
+// their bytes) get 408 and are closed instead, so that connections held by a dripping
+// client never lock out an honest one; requests that are read or answered go on. At most
+// once every 100 ms, so that a flood of refused connections does not turn into a walk
+// over every session each time.
 void UpdateServer::Http::makeRoom() {
   const auto now = std::chrono::steady_clock::now();
   if (now - lastRoomMade < Ms(100)) return;
@@ -564,7 +598,18 @@ void UpdateServer::Http::makeRoom() {
     for (const auto& weak : sessions)
       if (auto s = weak.lock()) open.push_back(std::move(s));
   }
-  for (const auto& s : open) s->stopIfIdle();
+  size_t idle = 0;
+  for (const auto& s : open)
+    if (s->idle()) {
+      s->stopIfIdle();
+      ++idle;
+    }
+  if (idle > 0) return;
+  const int64_t startedBefore = steadyMs() - kSlowRequestMs;
+  for (const auto& s : open) {
+    const int64_t since = s->requestArrivingSince();
+    if (since != 0 && since < startedBefore) s->stopIfSlow(startedBefore);
+  }
 }
 
 void UpdateServer::Http::shutdown() {
