@@ -97,9 +97,23 @@ def value(samples, name, **labels):
     return samples.get((name, tuple(sorted(labels.items()))), 0.0)
 
 
+def store_address(directory, kind):
+    """The --db of a new, empty store: a SQLite file, or a new database in the test cluster."""
+    if kind == "sqlite":
+        return os.path.join(directory, "s.db")
+    admin = open(os.environ["VORUNDA_TEST_POSTGRES"]).read().strip()
+    name = "ops_%d_%s" % (os.getpid(), os.path.basename(directory).replace("-", "_").lower())
+    subprocess.run(["psql", "-q", admin, "-c", "CREATE DATABASE " + name], check=True)
+    created.append((admin, name))
+    return admin[:admin.rfind("/") + 1] + name
+
+
+created = []
+
+
 def start(directory, *extra):
     log = os.path.join(directory, "server.log")
-    proc = subprocess.Popen([SERVER, "serve", "--db", os.path.join(directory, "s.db"), "--port", "0",
+    proc = subprocess.Popen([SERVER, "serve", "--db", DB[directory], "--port", "0",
                              "--log", log, *extra], stdout=subprocess.PIPE, text=True)
     ports = {}
     while "listening" not in ports:
@@ -198,21 +212,37 @@ def stop_under_load(directory):
     answered = [0]
     lock = threading.Lock()
     stop = threading.Event()
+    stopping = threading.Event()
+    after_signal = [0]
     body = lookup_body([HIT] + [MISS] * 50)
 
     def loop():
-        sock = socket.create_connection(("127.0.0.1", port), timeout=10)
+        # Lookups one after another; a connection the server ends (after 1,000 requests, or
+        # between two requests once it stops) is opened again until the server refuses.
+        sock = None
         while not stop.is_set():
             try:
+                if sock is None:
+                    sock = socket.create_connection(("127.0.0.1", port), timeout=10)
                 sock.sendall(lookup_request(body))
                 reply = read_reply(sock)
             except OSError:
-                return
+                reply = None
             if reply is None:
-                return  # closed while waiting for the next request: not in flight
+                # Closed while waiting for the next request: that one was not in flight.
+                if sock is not None:
+                    sock.close()
+                sock = None
+                if stopping.is_set():
+                    break
+                continue
             check(reply[0] == 200, "a looping lookup was answered whole: %r" % (reply[0],))
             with lock:
                 answered[0] += reply[0] == 200
+                if stopping.is_set():
+                    after_signal[0] += 1
+        if sock is not None:
+            sock.close()
 
     halves = []
     for _ in range(4):
@@ -224,6 +254,10 @@ def stop_under_load(directory):
     for w in workers:
         w.start()
     time.sleep(1.0)
+    with lock:
+        before_signal = answered[0]
+    check(before_signal > 0 and all(w.is_alive() for w in workers), "the load runs when SIGTERM comes")
+    stopping.set()
     proc.send_signal(signal.SIGTERM)
     time.sleep(0.3)
     # New connections are no longer accepted.
@@ -243,20 +277,32 @@ def stop_under_load(directory):
         w.join()
     code = proc.wait(timeout=30)
     check(code == 0, "exit code 0 after SIGTERM, got %s" % code)
-    stats = subprocess.run([SERVER, "stats", "--db", os.path.join(directory, "s.db")], capture_output=True,
+    stats = subprocess.run([SERVER, "stats", "--db", DB[directory]], capture_output=True,
                            text=True).stdout
     recorded = int(re.search(r"^lookups\t(\d+)$", stats, re.M).group(1))
     check(recorded == answered[0] and answered[0] > 4,
           "statistics of every lookup answered: %d recorded, %d answered" % (recorded, answered[0]))
-    print("lookups answered around SIGTERM: %d, recorded: %d" % (answered[0], recorded))
+    print("lookups answered: %d (of them %d by the loops after SIGTERM), recorded: %d" %
+          (answered[0], after_signal[0], recorded))
+
+
+DB = {}
 
 
 def main():
     os.makedirs(OUTPUT, exist_ok=True)
-    with tempfile.TemporaryDirectory(prefix="vorunda-ops-") as d:
-        metrics_and_health(d)
-    with tempfile.TemporaryDirectory(prefix="vorunda-ops-") as d:
-        stop_under_load(d)
+    # Both stores when the test cluster is there (ctest's fixture starts it).
+    kinds = ["sqlite"] + (["postgres"] if os.environ.get("VORUNDA_TEST_POSTGRES") else [])
+    try:
+        for kind in kinds:
+            print("store: " + kind, flush=True)
+            for scenario in (metrics_and_health, stop_under_load):
+                with tempfile.TemporaryDirectory(prefix="vorunda-ops-") as d:
+                    DB[d] = store_address(d, kind)
+                    scenario(d)
+    finally:
+        for admin, name in created:
+            subprocess.run(["psql", "-q", admin, "-c", "DROP DATABASE IF EXISTS %s WITH (FORCE)" % name])
     if failures:
         print("%d checks failed" % len(failures))
         sys.exit(1)
