@@ -744,22 +744,25 @@ UpdateServer::UpdateServer(SignatureStore& store, ServerOptions options)
 
 UpdateServer::~UpdateServer() = default;
 
-int UpdateServer::bind(const std::string& address, int port, std::string* error) {
+namespace {
+
+// Opens, binds and listens on `a`; the port, or -1 with the reason in `error`.
+int listenOn(asio::io_context& ioc, tcp::acceptor& a, const std::string& address, int port, bool reusePort,
+             std::string* error) {
   beast::error_code ec;
   auto fail = [&](const std::string& what) {
     if (error) *error = what + ": " + ec.message();
     beast::error_code ignored;
-    http_->acceptor.close(ignored);
+    a.close(ignored);
     return -1;
   };
-  tcp::resolver resolver(http_->ioc);
+  tcp::resolver resolver(ioc);
   const auto found = resolver.resolve(address, std::to_string(port), tcp::resolver::numeric_service, ec);
   if (ec || found.empty()) return fail("cannot resolve " + address);
   const tcp::endpoint endpoint = *found.begin();
-  tcp::acceptor& a = http_->acceptor;
   if (a.open(endpoint.protocol(), ec)) return fail("cannot open a socket");
   a.set_option(asio::socket_base::reuse_address(true), ec);
-  if (http_->options.reusePort) {
+  if (reusePort) {
     int one = 1;
     if (::setsockopt(a.native_handle(), SOL_SOCKET, SO_REUSEPORT, &one, sizeof one) != 0) {
       ec.assign(errno, boost::system::system_category());
@@ -771,25 +774,16 @@ int UpdateServer::bind(const std::string& address, int port, std::string* error)
   return a.local_endpoint(ec).port();
 }
 
+}  // namespace
+
+int UpdateServer::bind(const std::string& address, int port, std::string* error) {
+  return listenOn(http_->ioc, http_->acceptor, address, port, http_->options.reusePort, error);
+}
+
 int UpdateServer::bindOperations(const std::string& address, int port, std::string* error) {
-  beast::error_code ec;
-  tcp::acceptor& a = http_->operationsAcceptor;
-  auto fail = [&](const std::string& what) {
-    if (error) *error = what + ": " + ec.message();
-    beast::error_code ignored;
-    a.close(ignored);
-    return -1;
-  };
-  tcp::resolver resolver(http_->ioc);
-  const auto found = resolver.resolve(address, std::to_string(port), tcp::resolver::numeric_service, ec);
-  if (ec || found.empty()) return fail("cannot resolve " + address);
-  const tcp::endpoint endpoint = *found.begin();
-  if (a.open(endpoint.protocol(), ec)) return fail("cannot open a socket");
-  a.set_option(asio::socket_base::reuse_address(true), ec);
-  if (a.bind(endpoint, ec)) return fail("cannot listen on " + address + ":" + std::to_string(port));
-  if (a.listen(asio::socket_base::max_listen_connections, ec)) return fail("cannot listen");
-  http_->separateOperations = true;
-  return a.local_endpoint(ec).port();
+  const int bound = listenOn(http_->ioc, http_->operationsAcceptor, address, port, false, error);
+  if (bound >= 0) http_->separateOperations = true;
+  return bound;
 }
 
 bool UpdateServer::run() {
