@@ -209,6 +209,9 @@ def stop_under_load(directory):
     and every lookup answered is in the statistics written by the stopped server."""
     proc, ports, _ = start(directory, "--drain-timeout", "5000")
     port = ports["listening"]
+    # Without an address of their own, the operator's routes answer beside the program's.
+    check(value(scrape(port), "vorunda_requests_total", route="metrics", status="200") == 0, "metrics on the serving address")
+    check(get(port, "/healthz") == (200, b"serving\n") and get(port, "/readyz")[0] == 200, "health on the serving address")
     answered = [0]
     lock = threading.Lock()
     stop = threading.Event()
