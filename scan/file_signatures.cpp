@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/text.h"
 
@@ -18,7 +19,7 @@ uint32_t u32At(const uint8_t* p, size_t offset) {
 
 // True when `count` bytes lie at `offset` and more bytes follow them: the headers are
 // taken only from a buffer that goes on past them.
-bool endsBefore(size_t size, uint64_t offset, uint64_t count) {
+bool endsBefore(uint64_t size, uint64_t offset, uint64_t count) {
   return offset <= size && count < size - offset;
 }
 
@@ -56,37 +57,68 @@ std::u16string sha1Text(Sha1Digest& sha1) {
   return std::u16string(text, 40);
 }
 
-RegionStatus findFirstSectionRegion(const uint8_t* data, size_t size, size_t& start, size_t& length) {
+namespace {
+
+// The region search over any source of bytes: `read(offset, count, out)` is called only
+// for ranges already tested against `size`.
+template <class Read>
+RegionStatus searchRegion(uint64_t size, Read&& read, uint64_t& start, uint64_t& length) {
   start = 0;
   length = 0;
-  const bool dosSignature =
-      size >= 2 && ((data[0] == 'M' && data[1] == 'Z') || (data[0] == 'Z' && data[1] == 'M'));
+  uint8_t dos[kDosHeaderSize];
+  if (size < 2 || !read(0, 2, dos)) return size < 2 ? RegionStatus::NotPe : RegionStatus::Truncated;
+  const bool dosSignature = (dos[0] == 'M' && dos[1] == 'Z') || (dos[0] == 'Z' && dos[1] == 'M');
   if (!dosSignature) return RegionStatus::NotPe;
   if (size <= kDosHeaderSize) return RegionStatus::Truncated;
+  if (!read(0, kDosHeaderSize, dos)) return RegionStatus::Truncated;
 
-  const uint64_t e = u32At(data, kNewHeaderOffsetField);
+  const uint64_t e = u32At(dos, kNewHeaderOffsetField);
   if (e == 0) return RegionStatus::Malformed;
   if (!endsBefore(size, e, 4)) return RegionStatus::Truncated;
-  if (data[e] != 'P' || data[e + 1] != 'E' || data[e + 2] != 0 || data[e + 3] != 0) return RegionStatus::NotPe;
+  uint8_t headers[kHeadersTestedSize];
+  if (!read(e, 4, headers)) return RegionStatus::Truncated;
+  if (headers[0] != 'P' || headers[1] != 'E' || headers[2] != 0 || headers[3] != 0) return RegionStatus::NotPe;
   if (!endsBefore(size, e, kHeadersTestedSize)) return RegionStatus::Truncated;
+  if (!read(e, kHeadersTestedSize, headers)) return RegionStatus::Truncated;
 
-  const uint64_t optionalSize = u16At(data, e + kOptionalHeaderSizeField);
+  const uint64_t optionalSize = u16At(headers, kOptionalHeaderSizeField);
   if (optionalSize < kMinOptionalHeaderSize) return RegionStatus::Malformed;
-  const uint64_t sections = u16At(data, e + kSectionCountField);
+  const uint64_t sections = u16At(headers, kSectionCountField);
   const uint64_t table = e + kFileHeaderSize + optionalSize;
   if (!endsBefore(size, table, kSectionEntrySize * sections)) return RegionStatus::Truncated;
-  if (u32At(data, e + kEntryPointField) == 0) return RegionStatus::NoEntryPoint;
+  if (u32At(headers, kEntryPointField) == 0) return RegionStatus::NoEntryPoint;
 
+  uint8_t entry[kSectionEntrySize];
   for (uint64_t i = 0; i < sections; ++i) {
-    const size_t entry = size_t(table + kSectionEntrySize * i);
-    const uint32_t rawSize = u32At(data, entry + kRawSizeField);
-    const uint32_t rawPointer = u32At(data, entry + kRawPointerField);
+    if (!read(table + kSectionEntrySize * i, kSectionEntrySize, entry)) return RegionStatus::Truncated;
+    const uint32_t rawSize = u32At(entry, kRawSizeField);
+    const uint32_t rawPointer = u32At(entry, kRawPointerField);
     if (rawPointer == 0 || rawSize == 0 || rawPointer >= size) continue;
     start = rawPointer;
-    length = std::min<size_t>(rawSize, size - rawPointer);
+    length = std::min<uint64_t>(rawSize, size - rawPointer);
     return RegionStatus::Found;
   }
   return RegionStatus::NoRawData;
+}
+
+}  // namespace
+
+RegionStatus findFirstSectionRegion(const uint8_t* data, size_t size, size_t& start, size_t& length) {
+  uint64_t at = 0, count = 0;
+  const RegionStatus status = searchRegion(
+      size,
+      [data](uint64_t offset, size_t n, uint8_t* out) {
+        std::memcpy(out, data + offset, n);
+        return true;
+      },
+      at, count);
+  start = size_t(at);
+  length = size_t(count);
+  return status;
+}
+
+RegionStatus findFirstSectionRegion(uint64_t size, const ReadAt& readAt, uint64_t& start, uint64_t& length) {
+  return searchRegion(size, readAt, start, length);
 }
 
 size_t sig3Length(size_t regionLength) {

@@ -40,6 +40,13 @@ enum class RegionStatus {
 // tested against `size` before it is used, so nothing outside the buffer is read.
 RegionStatus findFirstSectionRegion(const uint8_t* data, size_t size, size_t& start, size_t& length);
 
+// The same for a file that is not held in memory: `readAt(offset, count, out)` fills `out`
+// with the `count` bytes at `offset` (always inside `size`) and returns false when it
+// cannot, which ends the search as Truncated. Only the headers and the section table are
+// read, each value tested against `size` before it is used, as above.
+using ReadAt = std::function<bool(uint64_t offset, size_t count, uint8_t* out)>;
+RegionStatus findFirstSectionRegion(uint64_t size, const ReadAt& readAt, uint64_t& start, uint64_t& length);
+
 // The same, as yes or no.
 inline bool firstSectionRegion(const uint8_t* data, size_t size, size_t& start, size_t& length) {
   return findFirstSectionRegion(data, size, start, length) == RegionStatus::Found;

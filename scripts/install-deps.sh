@@ -12,7 +12,7 @@ packages=(
   wine64 xvfb xdotool imagemagick fonts-wine
   libboost-dev libsqlite3-dev sqlite3 pkg-config chromium
   postgresql-15 libpq-dev
-  python3 bc time
+  python3 python3-prometheus-client bc time
   git osslsigncode zip unzip openssl
   clamav
 )

@@ -1,5 +1,9 @@
 // vorunda-server: the update server and the commands that maintain its signature store.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <functional>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -61,7 +65,14 @@ constexpr const char* kServeHelp =
     "  --idle-timeout MS     keep-alive wait for the next request (default 5000)\n"
     "  --request-timeout MS  time for a whole request to arrive (default 20000)\n"
     "  --no-statistics       do not record lookups\n"
-    "Prints \"listening on ADDRESS:PORT\" once it accepts connections.\n";
+    "  --operations-address A  serve /metrics, /healthz, /readyz and the dashboard /stats/\n"
+    "                        on this address only (default: beside the program's routes)\n"
+    "  --operations-port N   port of --operations-address (default 9100; 0 picks a free port)\n"
+    "  --drain-timeout MS    on SIGTERM, time for requests in flight to finish (default 10000)\n"
+    "  --log FILE            append the error lines to FILE instead of standard error;\n"
+    "                        SIGHUP reopens it (after the file was rotated)\n"
+    "Prints \"listening on ADDRESS:PORT\" once it accepts connections. SIGTERM stops\n"
+    "accepting, finishes the requests in flight, writes the statistics and exits 0.\n";
 
 constexpr const char* kImportHelp =
     "usage: vorunda-server import --db FILE [--format F] [--name NAME] [--description TEXT]\n"
@@ -163,6 +174,17 @@ bool parseArguments(int argc, char** argv, int first, const std::vector<std::str
   return true;
 }
 
+// Points standard error (the operator's log lines) at the end of `file`, opened anew: after
+// a rotation, the lines go to the new file. dup2 replaces descriptor 2 in one step, so a
+// line written meanwhile goes whole to the old file or to the new one.
+bool redirectErrors(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0640);
+  if (fd < 0) return false;
+  const bool done = ::dup2(fd, 2) == 2;
+  ::close(fd);
+  return done;
+}
+
 bool isStamp(const std::string& s) {
   if (s.size() != 13 || s[6] != '-') return false;
   for (size_t i = 0; i < 13; ++i)
@@ -187,7 +209,8 @@ int serve(int argc, char** argv) {
   if (!parseArguments(argc, argv, 2,
                       {"--db", "--address", "--port", "--stamp", "--page", "--max-body", "--max-sections", "--threads",
                        "--idle-timeout", "--request-timeout", "--max-connections", "--max-connections-per-address",
-                       "--body-budget", "--store-threads", "--store-timeout"},
+                       "--body-budget", "--store-threads", "--store-timeout", "--operations-address",
+                       "--operations-port", "--drain-timeout", "--log"},
                       {"--no-statistics", "--reuse-port"}, args, error))
     return usageError(error, kServeHelp);
   if (args.help) return std::printf("%s", kServeHelp), 0;
@@ -218,6 +241,7 @@ int serve(int argc, char** argv) {
       {"--body-budget", 1024, 64ull << 30, [&](auto v) { options.bodyBudgetBytes = v; }},
       {"--store-threads", 1, 1024, [&](auto v) { options.storeThreads = v; }},
       {"--store-timeout", 100, 600000, [&](auto v) { options.storeTimeoutMs = static_cast<int>(v); }},
+      {"--drain-timeout", 0, 3600000, [&](auto v) { options.drainTimeoutMs = static_cast<int>(v); }},
   };
   for (const Limit& l : limits) {
     if (!args.has(l.option)) continue;
@@ -233,15 +257,35 @@ int serve(int argc, char** argv) {
   options.reusePort = args.has("--reuse-port");
   const std::string address = args.has("--address") ? args.get("--address") : "127.0.0.1";
 
+  unsigned long long operationsPort = 9100;
+  if (args.has("--operations-port") &&
+      !wholeDecimalAtMost(args.get("--operations-port"), 65535, LeadingZeros::Allowed, operationsPort))
+    return usageError("--operations-port must be 0 to 65535", kServeHelp);
+  const std::string logFile = args.get("--log");
+  if (args.has("--log") && !redirectErrors(logFile)) return failure("cannot open the log file " + logFile);
+  if (!logFile.empty())
+    options.onHangUp = [logFile] {
+      if (redirectErrors(logFile))
+        operatorLog().report("log", "log file reopened");
+    };
+
   auto store = openStore(args, error);
   if (!store) return error == "--db FILE is required" ? usageError(error, kServeHelp) : failure(error);
   options.stopOnSignals = true;
   UpdateServer server(*store, options);
   const int bound = server.bind(address, port, &error);
   if (bound < 0) return failure(error);
+  if (args.has("--operations-address")) {
+    const std::string operationsAddress = args.get("--operations-address");
+    const int operationsBound = server.bindOperations(operationsAddress, static_cast<int>(operationsPort), &error);
+    if (operationsBound < 0) return failure(error);
+    std::printf("operations on %s:%d\n", operationsAddress.c_str(), operationsBound);
+  }
   std::printf("listening on %s:%d\n", address.c_str(), bound);
   std::fflush(stdout);
   server.run();
+  // The statistics still queued are written before the store closes.
+  if (!store->statistics(*std::make_unique<StoreStatistics>(), error)) failure("statistics not written: " + error);
   return 0;
 }
 

@@ -1,6 +1,7 @@
 // The update server's routes.
 #include "server/routes.h"
 
+#include <chrono>
 #include <vector>
 
 #include "server/lookup_reply.h"
@@ -55,21 +56,26 @@ std::string queryParameter(std::string_view query, std::string_view name) {
 // One row per resource. The lookup has no handler here: its body is read first, then
 // answerLookup() answers it.
 const Routes::Route Routes::kRoutes[] = {
-    {"/nimora/version/", false, "GET", Body::None, false, &Routes::version},
-    {"/nimora/lookup/", false, "POST", Body::Required, true, nullptr},
-    {"/redirect/", false, "GET", Body::None, false, &Routes::redirect},
+    {"version", "/nimora/version/", false, "GET", Body::None, false, &Routes::version},
+    {"lookup", "/nimora/lookup/", false, "POST", Body::Required, true, nullptr},
+    {"redirect", "/redirect/", false, "GET", Body::None, false, &Routes::redirect},
     // CONFIG's RedirectUrl ends in "/redirect?"; both forms lead to the same table.
-    {"/redirect", false, "GET", Body::None, false, &Routes::redirect},
-    {"/pages/", true, "GET", Body::None, false, &Routes::page},
-    {"/en/malware/", false, "GET", Body::None, true, &Routes::encyclopedia},
-    {"/de/malware/", false, "GET", Body::None, true, &Routes::encyclopedia},
-    {"/fr/malware/", false, "GET", Body::None, true, &Routes::encyclopedia},
+    {"redirect", "/redirect", false, "GET", Body::None, false, &Routes::redirect},
+    {"pages", "/pages/", true, "GET", Body::None, false, &Routes::page},
+    {"encyclopedia", "/en/malware/", false, "GET", Body::None, true, &Routes::encyclopedia},
+    {"encyclopedia", "/de/malware/", false, "GET", Body::None, true, &Routes::encyclopedia},
+    {"encyclopedia", "/fr/malware/", false, "GET", Body::None, true, &Routes::encyclopedia},
 };
 
 const Routes::Route* Routes::find(std::string_view path) const {
   for (const Route& r : kRoutes)
     if (r.prefix ? path.substr(0, r.path.size()) == r.path : path == r.path) return &r;
   return nullptr;
+}
+
+const char* Routes::routeName(std::string_view path) const {
+  const Route* r = find(path);
+  return r == nullptr ? "other" : r->name;
 }
 
 Routes::Match Routes::match(const RouteRequest& request) const {
@@ -136,6 +142,7 @@ RouteReply Routes::encyclopedia(const RouteRequest& request) {
     return reply;
   }
   if (!error.empty()) {
+    if (metrics_) metrics_->countStoreError();
     operatorLog().report("encyclopedia", error);
     return storeUnavailableReply();
   }
@@ -156,12 +163,20 @@ RouteReply Routes::answerLookup(const RouteRequest& request, std::string_view bo
   }
   std::vector<SectionMatch> matches;
   std::string error;
+  const auto started = std::chrono::steady_clock::now();
   if (!store_.lookup(doc.sections, matches, error)) {
+    if (metrics_) metrics_->countStoreError();
     operatorLog().report("lookup", error);
     return storeUnavailableReply();
   }
+  const std::chrono::duration<double> storeTime = std::chrono::steady_clock::now() - started;
   RouteReply reply;
   const size_t found = composeLookupReply(matches, reply.body);
+  if (metrics_) {
+    std::vector<std::string> names;
+    for (const SectionMatch& m : matches) names.insert(names.end(), m.names.begin(), m.names.end());
+    metrics_->countLookup(doc.sections.size(), names, storeTime.count(), ServerMetrics::Clock::now());
+  }
   reply.contentType = "text/plain; charset=windows-1252";
   if (options_.recordStatistics && !store_.recordLookup(doc.summary, static_cast<uint32_t>(found), error))
     operatorLog().report("statistics", error);

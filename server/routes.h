@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "server/lookup_document.h"
+#include "server/server_metrics.h"
 #include "server/signature_store.h"
 #include "server/web_pages.h"
 
@@ -67,6 +68,10 @@ class Routes {
   RouteReply answer(const RouteRequest& request);
   // The reply of the lookup route to a whole body. Safe from several threads at once.
   RouteReply answerLookup(const RouteRequest& request, std::string_view body);
+  // The name of the route a path goes to, for the request counts ("other" for none).
+  const char* routeName(std::string_view path) const;
+  // Counts lookups, their sections, matches and store times, and store failures, there.
+  void setMetrics(ServerMetrics* metrics) { metrics_ = metrics; }
   // True for the yardstick that answers lookups without parsing them.
   bool transportOnly() const { return options_.transportOnly; }
 
@@ -77,6 +82,7 @@ class Routes {
   RouteReply encyclopedia(const RouteRequest& request);
 
   struct Route {
+    const char* name;
     std::string_view path;
     bool prefix;  // the path is a prefix of the request's
     const char* method;
@@ -89,6 +95,7 @@ class Routes {
 
   SignatureStore& store_;
   RouteOptions options_;
+  ServerMetrics* metrics_ = nullptr;
 };
 
 // The percent-decoded value of the first `name=` parameter of a query, empty when absent.

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "server/operator_log.h"
+#include "server/server_metrics.h"
 #include "server/store_calls.h"
 
 namespace vorunda::server {
@@ -142,22 +143,44 @@ struct OwnedRequest {
 
 class Session;
 
+int64_t steadyMs() {
+  return std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now().time_since_epoch()).count() + 1;
+}
+
+// When the server is full and no connection waits idle, a request that has been arriving
+// for longer than this counts as slow and is closed to make room.
+constexpr int64_t kSlowRequestMs = 1000;
+
 }  // namespace
 
 
 class UpdateServer::Http {
  public:
-  Http(SignatureStore& store, ServerOptions o)
+  Http(SignatureStore& s, ServerOptions o)
       : options(std::move(o)),
+        store(s),
         routes(store, options),
         bodyBudget(options.bodyBudgetBytes),
         acceptor(asio::make_strand(ioc)),
+        operationsAcceptor(acceptor.get_executor()),
         retry(acceptor.get_executor()),
+        drain(acceptor.get_executor()),
         storeCalls(options.storeThreads, options.maxQueuedStoreCalls) {
     store.setCallTimeout(options.storeTimeoutMs);
+    routes.setMetrics(&metrics);
   }
 
-  void accept();
+  void accept(tcp::acceptor& from, bool operations);
+  void awaitDrained(std::chrono::steady_clock::time_point deadline);
+  MetricGauges gauges() {
+    MetricGauges g;
+    g.connectionsOpen = connections;
+    g.statisticsQueued = store.pendingStatistics();
+    g.statisticsDropped = store.droppedStatistics();
+    g.bodyBytesInFlight = options.bodyBudgetBytes - bodyBudget.available();
+    g.residentBytes = residentMemoryBytes();
+    return g;
+  }
   void makeRoom();
   void shutdown();
   void track(const std::shared_ptr<Session>& session, std::list<std::weak_ptr<Session>>::iterator& where) {
@@ -188,7 +211,10 @@ class UpdateServer::Http {
 
 
   ServerOptions options;
+  SignatureStore& store;
+  ServerMetrics metrics;
   Routes routes;
+  bool separateOperations = false;  // the operator's routes have a listener of their own
   // Before the I/O context: handlers it still holds when it goes reach these.
   std::atomic<bool> running{false}, stopping{false};
   std::atomic<size_t> connections{0};
@@ -200,8 +226,10 @@ class UpdateServer::Http {
   std::chrono::steady_clock::time_point lastRoomMade;  // on the acceptor's strand only
   asio::io_context ioc;
   tcp::acceptor acceptor;
+  tcp::acceptor operationsAcceptor;
   asio::steady_timer retry;
-  std::optional<asio::signal_set> signals;
+  asio::steady_timer drain;
+  std::optional<asio::signal_set> signals, hangUp;
   // After the I/O context: its threads are joined before the context goes.
   StoreCalls storeCalls;
 };
@@ -211,8 +239,9 @@ namespace {
 // One client connection. Its handlers run one at a time on the connection's strand.
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(UpdateServer::Http& http, tcp::socket socket, std::string address)
+  Session(UpdateServer::Http& http, tcp::socket socket, std::string address, bool operations)
       : http_(http),
+        operations_(operations),
         options_(http.options),
         address_(std::move(address)),
         socket_(std::move(socket)),
@@ -240,6 +269,24 @@ class Session : public std::enable_shared_from_this<Session> {
     });
   }
 
+  // Read from the acceptor's strand: whether the connection waits for its next request,
+  // and since when (steady milliseconds) the request that is arriving has been arriving,
+  // 0 when none is.
+  bool idle() const { return idle_; }
+  int64_t requestArrivingSince() const { return arrivingSince_; }
+
+  // Ends a request whose head or body has been arriving since before `startedBefore`
+  // (a client that drips it): it gets 408 and the connection closes.
+  void stopIfSlow(int64_t startedBefore) {
+    asio::post(socket_.get_executor(), [self = shared_from_this(), startedBefore] {
+      const int64_t since = self->arrivingSince_;
+      if (since == 0 || since >= startedBefore) return;
+      self->timedOut_ = true;
+      beast::error_code ignored;
+      self->socket_.cancel(ignored);
+    });
+  }
+
  private:
   // Waits up to the idle time-out for the first byte of the next request.
   void awaitRequest() {
@@ -257,6 +304,8 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // The request's deadline starts with its first byte and covers head and body.
   void readHead() {
+    arrivingSince_ = steadyMs();
+    routeName_ = "other";
     head_.emplace();
     head_->header_limit(static_cast<std::uint32_t>(options_.maxHeadBytes));
     // The announced length is judged by the route, after the head.
@@ -289,7 +338,12 @@ class Session : public std::enable_shared_from_this<Session> {
     keepAlive_ = req.keep_alive();
     const bool hasBody = head_->chunked() || head_->content_length().value_or(0) > 0;
 
+    const OperationsRoute operationsRoute = operationsRouteOf(path_);
+    if (operationsRoute != OperationsRoute::None && (operations_ || !http_.separateOperations))
+      return answerOperations(operationsRoute, hasBody);
+    if (operations_) return reply(plainReply(404, "not found"), hasBody);
     const Routes::Match m = http_.routes.match(request());
+    routeName_ = http_.routes.routeName(path_);
     if (!m.found) return reply(plainReply(404, "not found"), hasBody);
     if (!m.methodAllowed) {
       RouteReply r = plainReply(405, std::string("this resource takes ") + m.allow + " only");
@@ -301,6 +355,56 @@ class Session : public std::enable_shared_from_this<Session> {
     if (m.usesStore)
       return callStore([routes = &http_.routes, r = OwnedRequest(request())] { return routes->answer(r.view()); });
     reply(http_.routes.answer(request()), false);
+  }
+
+  enum class OperationsRoute { None, Metrics, Health, Ready, Dashboard };
+  static OperationsRoute operationsRouteOf(std::string_view path) {
+    if (path == "/metrics") return OperationsRoute::Metrics;
+    if (path == "/healthz") return OperationsRoute::Health;
+    if (path == "/readyz") return OperationsRoute::Ready;
+    if (path == "/stats/" || path == "/stats") return OperationsRoute::Dashboard;
+    return OperationsRoute::None;
+  }
+
+  // The operator's routes: all cheap. Only readiness asks the store, on the store's
+  // threads and within the store time-out, like a lookup.
+  void answerOperations(OperationsRoute which, bool hasBody) {
+    static const char* const kNames[] = {"other", "metrics", "healthz", "readyz", "stats"};
+    routeName_ = kNames[static_cast<int>(which)];
+    if (method_ != "GET") {
+      RouteReply r = plainReply(405, "this resource takes GET only");
+      r.extraHeaders = "Allow: GET\r\n";
+      return reply(r, hasBody);
+    }
+    if (hasBody) return refuse(413, "this resource takes no request body");
+    RouteReply r;
+    switch (which) {
+      case OperationsRoute::Metrics:
+        r.contentType = "text/plain; version=0.0.4; charset=utf-8";
+        r.body = http_.metrics.exposition(http_.gauges());
+        break;
+      case OperationsRoute::Health:
+        r.body = http_.stopping ? "stopping\n" : "serving\n";
+        r.status = http_.stopping ? 503 : 200;
+        break;
+      case OperationsRoute::Ready:
+        return callStore([store = &http_.store, metrics = &http_.metrics] {
+          MalwareInfo info;
+          std::string error;
+          // A name no entry has: one indexed query that finds nothing when the store answers.
+          store->findMalware("readiness.probe", info, error);
+          metrics->setStoreReady(error.empty());
+          if (!error.empty()) return plainReply(503, "the signature store does not answer");
+          return plainReply(200, "ready");
+        });
+      case OperationsRoute::Dashboard:
+        r.contentType = "text/html; charset=utf-8";
+        r.extraHeaders = "Content-Security-Policy: default-src 'none'; style-src 'unsafe-inline'\r\n";
+        r.body = http_.metrics.dashboardHtml(http_.gauges(), ServerMetrics::Clock::now());
+        break;
+      case OperationsRoute::None: break;
+    }
+    reply(r, false);
   }
 
   // The lookup's body is read only when its announced length is within the limit; it
@@ -377,6 +481,7 @@ class Session : public std::enable_shared_from_this<Session> {
     // The body and its share of the budget go with the call, and go when it is done.
     auto body = std::make_shared<BudgetedBody>(std::move(body_->get().body()));
     body_.reset();
+    bodyDone_ = std::chrono::steady_clock::now();
     callStore([routes = &http_.routes, r = OwnedRequest(request()), body] {
       return routes->answerLookup(r.view(), body->bytes);
     });
@@ -386,6 +491,7 @@ class Session : public std::enable_shared_from_this<Session> {
   // when the store's queue is full or the answer is not there within the store time-out.
   // The connection meanwhile holds no network thread.
   void callStore(std::function<RouteReply()> call) {
+    arrivingSince_ = 0;
     const uint64_t id = ++storeCall_;
     waitingForStore_ = true;
     auto abandoned = std::make_shared<std::atomic<bool>>(false);
@@ -403,11 +509,17 @@ class Session : public std::enable_shared_from_this<Session> {
   void onStoreAnswer(uint64_t id, const RouteReply& r) {
     if (!waitingForStore_ || id != storeCall_) return;  // answered with 503 meanwhile
     waitingForStore_ = false;
+    if (routeName_ == std::string_view("lookup")) {
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - bodyDone_;
+      http_.metrics.observeLookupLatency(took.count());
+    }
     reply(r, false);
   }
 
   void storeUnavailable(const std::string& why) {
     waitingForStore_ = false;
+    http_.metrics.countStoreError();
+    if (routeName_ == std::string_view("readyz")) http_.metrics.setStoreReady(false);
     if (abandoned_) *abandoned_ = true;
     operatorLog().report("store", why);
     reply(storeUnavailableReply(), false);
@@ -423,6 +535,8 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // Writes the whole reply, head and body, in one write.
   void reply(const RouteReply& r, bool bodyUnread) {
+    arrivingSince_ = 0;
+    http_.metrics.countRequest(routeName_, r.status);
     if (requestsLeft_ > 0) --requestsLeft_;
     bodyUnread_ = bodyUnread;
     closeAfter_ = bodyUnread || !keepAlive_ || requestsLeft_ == 0 || http_.stopping;
@@ -496,6 +610,9 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   UpdateServer::Http& http_;
+  const bool operations_;  // accepted on the operator's own listener
+  const char* routeName_ = "other";
+  std::chrono::steady_clock::time_point bodyDone_;
   const ServerOptions& options_;
   const std::string address_;  // the client's, as counted against its limit
   tcp::socket socket_;
@@ -509,7 +626,9 @@ class Session : public std::enable_shared_from_this<Session> {
   std::string reply_;
   size_t requestsLeft_;
   size_t drained_ = 0;
-  bool keepAlive_ = true, closeAfter_ = false, bodyUnread_ = false, idle_ = false;
+  bool keepAlive_ = true, closeAfter_ = false, bodyUnread_ = false;
+  std::atomic<bool> idle_{false};
+  std::atomic<int64_t> arrivingSince_{0};
   bool tracked_ = false;
   std::list<std::weak_ptr<Session>>::iterator where_;
   uint64_t storeCall_ = 0;
@@ -519,15 +638,15 @@ class Session : public std::enable_shared_from_this<Session> {
 
 }  // namespace
 
-void UpdateServer::Http::accept() {
-  acceptor.async_accept(asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
-    if (!acceptor.is_open() || ec == asio::error::operation_aborted) return;
+void UpdateServer::Http::accept(tcp::acceptor& from, bool operations) {
+  from.async_accept(asio::make_strand(ioc), [this, &from, operations](beast::error_code ec, tcp::socket socket) {
+    if (!from.is_open() || ec == asio::error::operation_aborted) return;
     if (ec) {
       // Out of descriptors, say: try again shortly instead of spinning.
       operatorLog().report("accept", ec.message());
       retry.expires_after(Ms(50));
-      retry.async_wait([this](beast::error_code e) {
-        if (!e && acceptor.is_open()) accept();
+      retry.async_wait([this, &from, operations](beast::error_code e) {
+        if (!e && from.is_open()) accept(from, operations);
       });
       return;
     }
@@ -538,22 +657,27 @@ void UpdateServer::Http::accept() {
       operatorLog().report("connections", "more than " + std::to_string(options.maxConnections) +
                                               " connections; further ones are closed at once");
       socket.close(ignored);
+      metrics.countRefused("server_full");
       makeRoom();
     } else if (!admitAddress(address)) {
+      metrics.countRefused("address_limit");
       operatorLog().report("connections", "more than " + std::to_string(options.maxConnectionsPerAddress) +
                                               " connections from " + address + "; further ones are closed at once");
       socket.close(ignored);
     } else {
-      std::make_shared<Session>(*this, std::move(socket), address)->start();
+      std::make_shared<Session>(*this, std::move(socket), address, operations)->start();
     }
-    accept();
+    accept(from, operations);
   });
 }
 
 // The server is full: the connections that wait for their next request are closed, so
-// that a client that tries again finds room, while those in a request go on (a slow one
-// ends at its request deadline). At most once every 100 ms, so that a flood of refused
-// connections does not turn into a walk over every session each time.
+// that a client that tries again finds room, while those in a request go on. When none
+// is idle, the requests that have been arriving for over a second (clients that drip
+// their bytes) get 408 and are closed instead, so that connections held by a dripping
+// client never lock out an honest one; requests that are read or answered go on. At most
+// once every 100 ms, so that a flood of refused connections does not turn into a walk
+// over every session each time.
 void UpdateServer::Http::makeRoom() {
   const auto now = std::chrono::steady_clock::now();
   if (now - lastRoomMade < Ms(100)) return;
@@ -564,14 +688,28 @@ void UpdateServer::Http::makeRoom() {
     for (const auto& weak : sessions)
       if (auto s = weak.lock()) open.push_back(std::move(s));
   }
-  for (const auto& s : open) s->stopIfIdle();
+  size_t idle = 0;
+  for (const auto& s : open)
+    if (s->idle()) {
+      s->stopIfIdle();
+      ++idle;
+    }
+  if (idle > 0) return;
+  const int64_t startedBefore = steadyMs() - kSlowRequestMs;
+  for (const auto& s : open) {
+    const int64_t since = s->requestArrivingSince();
+    if (since != 0 && since < startedBefore) s->stopIfSlow(startedBefore);
+  }
 }
 
 void UpdateServer::Http::shutdown() {
   beast::error_code ignored;
   acceptor.close(ignored);
+  operationsAcceptor.close(ignored);
   retry.cancel();
   if (signals) signals->cancel(ignored);
+  if (hangUp) hangUp->cancel(ignored);
+  awaitDrained(std::chrono::steady_clock::now() + Ms(options.drainTimeoutMs));
   std::vector<std::shared_ptr<Session>> open;
   {
     std::lock_guard<std::mutex> lock(sessionsMutex);
@@ -579,6 +717,21 @@ void UpdateServer::Http::shutdown() {
       if (auto s = weak.lock()) open.push_back(std::move(s));
   }
   for (const auto& s : open) s->stopIfIdle();
+}
+
+// After stop: run() returns once every connection has ended (its request answered, a
+// lookup's store call included), or at the drain deadline, whichever comes first.
+void UpdateServer::Http::awaitDrained(std::chrono::steady_clock::time_point deadline) {
+  if (connections.load() == 0 || std::chrono::steady_clock::now() >= deadline) {
+    if (connections.load() > 0)
+      operatorLog().report("stop", std::to_string(connections.load()) + " connections still open at the drain deadline");
+    ioc.stop();
+    return;
+  }
+  drain.expires_after(Ms(20));
+  drain.async_wait([this, deadline](beast::error_code ec) {
+    if (!ec) awaitDrained(deadline);
+  });
 }
 
 UpdateServer::UpdateServer(SignatureStore& store, ServerOptions options)
@@ -591,22 +744,25 @@ UpdateServer::UpdateServer(SignatureStore& store, ServerOptions options)
 
 UpdateServer::~UpdateServer() = default;
 
-int UpdateServer::bind(const std::string& address, int port, std::string* error) {
+namespace {
+
+// Opens, binds and listens on `a`; the port, or -1 with the reason in `error`.
+int listenOn(asio::io_context& ioc, tcp::acceptor& a, const std::string& address, int port, bool reusePort,
+             std::string* error) {
   beast::error_code ec;
   auto fail = [&](const std::string& what) {
     if (error) *error = what + ": " + ec.message();
     beast::error_code ignored;
-    http_->acceptor.close(ignored);
+    a.close(ignored);
     return -1;
   };
-  tcp::resolver resolver(http_->ioc);
+  tcp::resolver resolver(ioc);
   const auto found = resolver.resolve(address, std::to_string(port), tcp::resolver::numeric_service, ec);
   if (ec || found.empty()) return fail("cannot resolve " + address);
   const tcp::endpoint endpoint = *found.begin();
-  tcp::acceptor& a = http_->acceptor;
   if (a.open(endpoint.protocol(), ec)) return fail("cannot open a socket");
   a.set_option(asio::socket_base::reuse_address(true), ec);
-  if (http_->options.reusePort) {
+  if (reusePort) {
     int one = 1;
     if (::setsockopt(a.native_handle(), SOL_SOCKET, SO_REUSEPORT, &one, sizeof one) != 0) {
       ec.assign(errno, boost::system::system_category());
@@ -618,6 +774,18 @@ int UpdateServer::bind(const std::string& address, int port, std::string* error)
   return a.local_endpoint(ec).port();
 }
 
+}  // namespace
+
+int UpdateServer::bind(const std::string& address, int port, std::string* error) {
+  return listenOn(http_->ioc, http_->acceptor, address, port, http_->options.reusePort, error);
+}
+
+int UpdateServer::bindOperations(const std::string& address, int port, std::string* error) {
+  const int bound = listenOn(http_->ioc, http_->operationsAcceptor, address, port, false, error);
+  if (bound >= 0) http_->separateOperations = true;
+  return bound;
+}
+
 bool UpdateServer::run() {
   Http& h = *http_;
   if (!h.acceptor.is_open()) return false;
@@ -626,8 +794,22 @@ bool UpdateServer::run() {
     h.signals->async_wait([this](beast::error_code ec, int) {
       if (!ec) stop();
     });
+    if (h.options.onHangUp) {
+      h.hangUp.emplace(h.ioc, SIGHUP);
+      auto again = std::make_shared<std::function<void()>>();
+      *again = [&h, weak = std::weak_ptr<std::function<void()>>(again)] {
+        h.hangUp->async_wait([&h, weak](beast::error_code ec, int) {
+          if (ec) return;
+          h.options.onHangUp();
+          if (auto next = weak.lock()) (*next)();
+        });
+      };
+      hangUpLoop_ = again;
+      (*again)();
+    }
   }
-  h.accept();
+  h.accept(h.acceptor, false);
+  if (h.operationsAcceptor.is_open()) h.accept(h.operationsAcceptor, true);
   h.running = true;
   auto serve = [&h] {
     for (;;) {

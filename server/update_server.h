@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,8 @@ struct ServerOptions : RouteOptions {
   size_t maxRequestsPerConnection = 1000;
   bool reusePort = false;                // SO_REUSEPORT: several processes on one port
   bool stopOnSignals = false;            // SIGINT and SIGTERM stop the server
+  int drainTimeoutMs = 10000;            // after stop(), requests in flight get this long to finish
+  std::function<void()> onHangUp;        // with stopOnSignals: called on SIGHUP (reopen the log)
 };
 
 class UpdateServer {
@@ -45,10 +48,14 @@ class UpdateServer {
   // Binds the listening socket; port 0 picks a free port. Returns the port, or -1 with
   // the reason in `error`.
   int bind(const std::string& address, int port, std::string* error = nullptr);
+  // Binds a second listening socket that serves only the operator's routes (/metrics,
+  // /healthz, /readyz, /stats/), which the first then no longer serves. Without it the
+  // first serves them beside the program's routes. Returns the port, or -1 with `error`.
+  int bindOperations(const std::string& address, int port, std::string* error = nullptr);
   // Serves until stop() is called; false when not bound.
   bool run();
-  // Stops accepting; run() returns once the requests in progress are answered. Idle
-  // connections are closed. Safe from any thread (not from a signal handler: use
+  // Stops accepting; run() returns once the requests in progress are answered, or when
+  // drainTimeoutMs has passed. Idle connections are closed. Safe from any thread (not from a signal handler: use
   // stopOnSignals for that).
   void stop();
   // True from the moment run() accepts connections until it stops.
@@ -60,6 +67,7 @@ class UpdateServer {
 
  private:
   std::unique_ptr<Http> http_;
+  std::shared_ptr<std::function<void()>> hangUpLoop_;  // waits for the next SIGHUP
 };
 
 }  // namespace vorunda::server

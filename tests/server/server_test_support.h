@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -156,6 +157,14 @@ class Client {
     reply.body = pending_.substr(0, length);
     pending_.erase(0, length);
     return true;
+  }
+
+  // What the server has sent so far without waiting; `ended` tells whether it closed.
+  std::string receiveNow(bool& ended) {
+    char buffer[4096];
+    const ssize_t r = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+    ended = r == 0 || (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    return r > 0 ? std::string(buffer, static_cast<size_t>(r)) : std::string();
   }
 
   // True when the server closes the connection (recv returns 0) within the time-out.

@@ -446,6 +446,65 @@ TEST(UpdateServer, AFullServerClosesIdleConnectionsFirst) {
   EXPECT_EQ(reply.status, 200);
 }
 
+// One address that drips requests on every connection the server has, and opens a new one
+// whenever one is closed, does not lock out an honest client on another address: with no
+// idle connection to close, a full server closes the requests that have been arriving
+// for over a second (long before their request time-out of a minute).
+TEST(UpdateServer, AFullServerClosesDrippingRequestsWhenNoneIsIdle) {
+  ServerOptions options;
+  options.maxConnections = 32;
+  options.maxConnectionsPerAddress = 1000;
+  options.requestTimeoutMs = 60000;
+  options.idleTimeoutMs = 60000;
+  RunningServer server(options);
+  ASSERT_GT(server.port(), 0) << server.error();
+  const std::string drip = "GET /nimora/version/ HTTP/1.1\r\nHost: x\r\nX-Slow: ";
+  std::vector<std::unique_ptr<Client>> dripping;
+  std::vector<size_t> sent;
+  for (int i = 0; i < 32; ++i) {
+    dripping.push_back(std::make_unique<Client>(server.port(), 1, "127.0.0.1"));
+    sent.push_back(0);
+  }
+  std::atomic<bool> done{false};
+  std::atomic<int> cutOff{0};
+  std::thread dripper([&] {
+    while (!done) {
+      for (size_t i = 0; i < dripping.size(); ++i) {
+        // A byte of the head now and then; a connection the server answers or closes is
+        // opened again at once.
+        bool ended = false;
+        const std::string got = dripping[i]->receiveNow(ended);
+        if (got.empty() && !ended && dripping[i]->send(std::string(1, drip[std::min(sent[i], drip.size() - 1)]))) {
+          ++sent[i];
+          continue;
+        }
+        if (got.rfind("HTTP/1.1 408 ", 0) == 0) ++cutOff;
+        dripping[i] = std::make_unique<Client>(server.port(), 1, "127.0.0.1");
+        sent[i] = 0;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  for (int i = 0; i < 200 && server.server().connectionCount() < 32; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(server.server().connectionCount(), 32u);
+
+  const std::string version = "GET /nimora/version/ HTTP/1.1\r\nHost: localhost\r\n\r\n";
+  int answered = 0;
+  for (int attempt = 0; attempt < 60 && answered < 3; ++attempt) {
+    Client honest(server.port(), 2, "127.0.0.2");
+    Reply reply;
+    if (honest.send(version) && honest.receive(reply) && reply.status == 200 && reply.body == "100319-231644")
+      ++answered;
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+  done = true;
+  dripper.join();
+  EXPECT_EQ(answered, 3);
+  EXPECT_GT(cutOff.load(), 0);  // dripping requests were cut off with 408, and opened again
+}
+
 // Many connections that drip a header byte now and then, and many that sit idle, hold no
 // thread: with four threads an honest client's version query and lookup are answered
 // while 256 connections drip and 64 are idle (the clients give up after 2 s).

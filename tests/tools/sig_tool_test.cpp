@@ -17,6 +17,7 @@
 #include "scan/file_signatures.h"
 #include "tests/scan/pe_fixture.h"
 #include "tests/support/sanitizers.h"
+#include "tools/sig/file_pieces.h"
 
 namespace vorunda {
 namespace {
@@ -145,6 +146,57 @@ TEST_F(SigTool, HostileFilesAreReadInPiecesOrRefused) {
     EXPECT_LT(peakKib, 64 * 1024) << c.name;
     fs::remove(path(c.name));
   }
+}
+
+// A file that changes while it is read: the digests are those of the file as it was when
+// opened, or the file is reported as not read whole; shrinking it under the reader (to
+// nothing, into the headers, into the section table, into the region, halfway through the
+// whole-file pass) never brings the tool down. The reader runs in this process, so a
+// signal such as SIGBUS from a mapping past the file's new end would end the test.
+TEST(SigToolFilePieces, AFileThatShrinksWhileReadIsReportedNotFatal) {
+  PeFixture pe;
+  pe.sections = {{0x20000, 0x1000}};
+  pe.fileSize = size_t(3) << 20;
+  std::vector<uint8_t> image = pe.bytes();
+  for (size_t i = 0x1000; i < image.size(); ++i) image[i] = uint8_t(i * 13 + (i >> 12));
+  Md5Digest md5;
+  Sha1Digest sha1;
+  const FileSignature whole = computeFileSignature(image.data(), image.size(), md5, sha1);
+  ASSERT_FALSE(whole.sig1.empty());
+  const fs::path file = fs::temp_directory_path() / ("vorunda-sig-shrink-" + std::to_string(::getpid()));
+
+  const struct {
+    const char* what;
+    int64_t cutTo;  // -1: left as it is
+    FileReadStatus status;
+  } cases[] = {
+      {"unchanged", -1, FileReadStatus::Ok},
+      {"emptied", 0, FileReadStatus::ShortRead},
+      {"cut inside the DOS header", 40, FileReadStatus::ShortRead},
+      {"cut inside the PE headers", 0x90, FileReadStatus::ShortRead},
+      {"cut inside the section table", 0x80 + 24 + 0xE0 + 20, FileReadStatus::ShortRead},
+      {"cut inside the region", 0x1800, FileReadStatus::ShortRead},
+      {"cut halfway", int64_t(image.size() / 2), FileReadStatus::ShortRead},
+      {"cut by one byte", int64_t(image.size() - 1), FileReadStatus::ShortRead},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    FileSignature got;
+    const FileReadStatus status = signatureOfFileInPieces(fromUtf8(file.string()), md5, sha1, got, [&] {
+      if (c.cutTo >= 0) {
+        ASSERT_EQ(::truncate(file.c_str(), off_t(c.cutTo)), 0) << c.what;
+      }
+    });
+    EXPECT_EQ(int(status), int(c.status)) << c.what;
+    if (c.status == FileReadStatus::Ok) {
+      EXPECT_EQ(got.sig1, whole.sig1) << c.what;
+      EXPECT_EQ(got.sig2, whole.sig2) << c.what;
+      EXPECT_EQ(got.sig3, whole.sig3) << c.what;
+      EXPECT_EQ(got.sig8, whole.sig8) << c.what;
+    }
+  }
+  fs::remove(file);
 }
 
 // A FIFO without a writer and an endless device are refused at once (the run is limited to

@@ -10,18 +10,12 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-#else
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #endif
 
 #include "platform/file_reader.h"
 #include "platform/text.h"
 #include "scan/file_signatures.h"
+#include "tools/sig/file_pieces.h"
 
 namespace {
 
@@ -62,7 +56,7 @@ const char* failureText(FileReadStatus status) {
   switch (status) {
     case FileReadStatus::CannotOpen: return "cannot be opened";
     case FileReadStatus::TooLarge: return "is 4 GiB or larger, reports size 0 and holds more than 64 MiB, or there is no memory for it";
-    case FileReadStatus::ShortRead: return "could not be read whole";
+    case FileReadStatus::ShortRead: return "could not be read whole (it changed or ended early while it was read)";
     case FileReadStatus::NotARegularFile: return "is not a regular file (a folder, FIFO or device)";
     case FileReadStatus::Ok: break;
   }
@@ -70,100 +64,6 @@ const char* failureText(FileReadStatus status) {
 }
 
 void writeOut(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
-
-#ifdef _WIN32
-// The signatures of a file read whole, as the scan reads it.
-FileReadStatus signatureOfFile(const std::u16string& path, Md5Digest& md5, Sha1Digest& sha1,
-                               FileSignature& signature) {
-  FileBytes bytes;
-  const FileReadStatus status = systemFileReader().readWholeFile(path, bytes);
-  if (status == FileReadStatus::Ok) signature = computeFileSignature(bytes.data.get(), bytes.size, md5, sha1);
-  return status;
-}
-#else
-// Files that report size 0 (those of /proc and /sys) are read to their end, up to this.
-constexpr size_t kUnsizedLimit = size_t(64) << 20;
-// Other files are digested in pieces of this size, whatever their size.
-constexpr size_t kPiece = size_t(1) << 20;
-
-// Feeds bytes [offset, offset + length) of `fd` to `digest` a piece at a time; false on a
-// read error or a file that ends early.
-template <class Digest>
-bool digestRange(int fd, uint64_t offset, uint64_t length, std::vector<uint8_t>& piece, Digest&& digest) {
-  while (length > 0) {
-    const ssize_t got = ::pread(fd, piece.data(), size_t(std::min<uint64_t>(length, piece.size())), off_t(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    digest(piece.data(), size_t(got));
-    offset += uint64_t(got);
-    length -= uint64_t(got);
-  }
-  return true;
-}
-
-// The same signatures as the scan computes from the file read whole, but in pieces of one
-// bounded buffer: the region is found in a read-only mapping of the file (which touches
-// only the header pages), then the whole file and the region are read and digested piece
-// by piece. A file that reports size 0 is read to its end, up to kUnsizedLimit.
-FileReadStatus signatureOfFile(const std::u16string& path, Md5Digest& md5, Sha1Digest& sha1,
-                               FileSignature& signature) {
-  const int fd = ::open(toUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return FileReadStatus::CannotOpen;
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat info = {};
-  if (::fstat(fd, &info) != 0) return FileReadStatus::CannotOpen;
-  if (!S_ISREG(info.st_mode)) return FileReadStatus::NotARegularFile;
-  if (info.st_size < 0) return FileReadStatus::ShortRead;
-  const uint64_t size = uint64_t(info.st_size);
-  if (size >= kWholeFileLimit) return FileReadStatus::TooLarge;
-  std::vector<uint8_t> piece(kPiece);
-
-  if (size == 0) {
-    std::vector<uint8_t> bytes;
-    for (;;) {
-      const ssize_t got = ::read(fd, piece.data(), piece.size());
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) return FileReadStatus::ShortRead;
-      if (got == 0) break;
-      if (size_t(got) > kUnsizedLimit - bytes.size()) return FileReadStatus::TooLarge;
-      bytes.insert(bytes.end(), piece.data(), piece.data() + got);
-    }
-    signature = computeFileSignature(bytes.data(), bytes.size(), md5, sha1);
-    return FileReadStatus::Ok;
-  }
-
-  size_t start = 0, length = 0;
-  void* mapped = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, fd, 0);
-  if (mapped == MAP_FAILED) return FileReadStatus::ShortRead;
-  const bool region = firstSectionRegion(static_cast<const uint8_t*>(mapped), size_t(size), start, length);
-  ::munmap(mapped, size_t(size));
-
-  md5.initialise();
-  sha1.initialise();
-  if (!digestRange(fd, 0, size, piece, [&](const uint8_t* bytes, size_t n) {
-        md5.update(bytes, n);
-        sha1.update(bytes, n);
-      }))
-    return FileReadStatus::ShortRead;
-  signature = FileSignature{};
-  signature.sig2 = md5Text(md5);
-  signature.sig8 = sha1Text(sha1);
-  if (!region) return FileReadStatus::Ok;
-  // sig3 covers the first part of sig1's input, as in the scan.
-  const size_t head = sig3Length(length);
-  auto toMd5 = [&](const uint8_t* bytes, size_t n) { md5.update(bytes, n); };
-  md5.initialise();
-  if (!digestRange(fd, start, head, piece, toMd5)) return FileReadStatus::ShortRead;
-  Md5Digest atHead = md5;
-  signature.sig3 = md5Text(atHead);
-  if (!digestRange(fd, start + head, length - head, piece, toMd5)) return FileReadStatus::ShortRead;
-  signature.sig1 = md5Text(md5);
-  return FileReadStatus::Ok;
-}
-#endif
 
 int run(const std::vector<std::u16string>& args) {
   bool tsv = false;
@@ -203,7 +103,7 @@ int run(const std::vector<std::u16string>& args) {
       continue;
     }
     FileSignature signature;
-    const FileReadStatus status = signatureOfFile(path, md5, sha1, signature);
+    const FileReadStatus status = signatureOfFileInPieces(path, md5, sha1, signature);
     if (status != FileReadStatus::Ok) {
       std::fprintf(stderr, "vorunda-sig: %s: %s\n", shown.c_str(), failureText(status));
       exitCode = 1;
