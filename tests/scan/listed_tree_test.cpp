@@ -18,25 +18,31 @@ constexpr auto HKLM = RegistryHive::LocalMachine;
 constexpr auto View32 = RegistryView::Wow64_32;
 constexpr auto View64 = RegistryView::Wow64_64;
 
-// Folders and keys by their exact path; everything else does not list. Counts the
-// listings of each path.
+// Folders and keys by their path, which compares without regard to A-Z case as the
+// system's does; everything else does not list. Counts the listings of each path.
 class ListingDouble final : public TreeListing {
  public:
   bool listFolder(const std::u16string& folder, std::vector<ListedEntry>& entries) override {
-    ++folderCalls[folder];
-    auto found = folders.find(folder);
-    if (found == folders.end()) return false;
-    entries = found->second;
-    return true;
+    ++folderCalls[asciiLowered(folder)];
+    for (const auto& [path, listed] : folders) {
+      if (!equalsIgnoreAsciiCase(path, folder)) continue;
+      entries = listed;
+      return true;
+    }
+    return false;
   }
   bool listKey(RegistryHive hive, const std::u16string& path, RegistryView view,
                std::vector<std::u16string>& subkeys, std::vector<std::u16string>& values) override {
-    ++keyCalls[{hive, path, view}];
-    auto found = keys.find({hive, path, view});
-    if (found == keys.end()) return false;
-    subkeys = found->second.first;
-    values = found->second.second;
-    return true;
+    ++keyCalls[{hive, asciiLowered(path), view}];
+    for (const auto& [id, listed] : keys) {
+      if (std::get<0>(id) != hive || std::get<2>(id) != view ||
+          !equalsIgnoreAsciiCase(std::get<1>(id), path))
+        continue;
+      subkeys = listed.first;
+      values = listed.second;
+      return true;
+    }
+    return false;
   }
 
   std::map<std::u16string, std::vector<ListedEntry>> folders;
@@ -120,9 +126,9 @@ TEST_F(FolderListings, DecideWhatTheyCanAndLeaveTheRest) {
   for (const auto& [folder, calls] : listing.folderCalls) {
     SCOPED_TRACE(toUtf8(folder));
     EXPECT_EQ(calls, 1);
-    EXPECT_NE(folder, u"C:\\Missing");
+    EXPECT_NE(folder, u"c:\\missing");
   }
-  EXPECT_EQ(listing.folderCalls.count(u"C:\\Link"), 0u);
+  EXPECT_EQ(listing.folderCalls.count(u"c:\\link"), 0u);
   EXPECT_EQ(tree.listings(), uint32_t(listing.folderCalls.size()));
   EXPECT_EQ(tree.listingFailures(), 1u);  // C:\Locked
 }
@@ -150,6 +156,7 @@ class KeyListings : public testing::Test {
     // without listing it there.
     listing.keys[{HKLM, u"SOFTWARE", View64}].first.push_back(u"Shared");
     listing.keys[{HKLM, u"SOFTWARE\\Vendor", View32}] = {{u"App", u"Locked"}, {}};
+    listing.keys[{HKLM, u"SOFTWARE\\Vendor", View64}] = {{}, {}};
     listing.keys[{HKLM, u"SOFTWARE\\Vendor\\App", View32}] = {
         {}, {u"Run", u"av ", u"\u00c4pfel"}};
   }
@@ -177,7 +184,7 @@ TEST_F(KeyListings, DecideWhatTheyCanAndLeaveTheRest) {
       {u"SOFTWARE\\Nothing\\Below", u"x", View32, ListedPresence::Absent},
       {u"SOFTWARE\\Shared\\Key", u"", View32, ListedPresence::Undecided},
       {u"SOFTWARE\\Shared", u"", View64, ListedPresence::Candidate},
-      {u"SOFTWARE\\Vendor\\App", u"", View64, ListedPresence::Undecided},  // Vendor unlisted
+      {u"SOFTWARE\\Vendor\\App", u"", View64, ListedPresence::Absent},
       {u"SOFTWARE\\Vendor\\Locked\\Inner", u"", View32, ListedPresence::Undecided},
       {u"SOFTWARE\\Vendor\\", u"", View32, ListedPresence::Undecided},
       {u"SOFTWARE\\\\Vendor", u"", View32, ListedPresence::Undecided},
@@ -188,7 +195,7 @@ TEST_F(KeyListings, DecideWhatTheyCanAndLeaveTheRest) {
   }
   for (const auto& [id, calls] : listing.keyCalls) EXPECT_EQ(calls, 1);
   // A key named without a value is not listed itself: its parent's listing shows it.
-  EXPECT_EQ(listing.keyCalls.count({HKLM, u"SOFTWARE\\Shared", View64}), 0u);
+  EXPECT_EQ(listing.keyCalls.count({HKLM, u"software\\shared", View64}), 0u);
 }
 
 TEST(ListableNames, FileAndRegistryRulesDiffer) {
