@@ -61,7 +61,7 @@ struct TraceCallCounts {
 //    without a step;
 //  - any other kind is skipped without a step.
 // Every hit is medium risk under the record's name, at the path or display text. At the
-// end the progress is set to exactly 30 and the indicator told.
+// end the progress is set to exactly 30 and the indicator told. Returns the calls made.
 TraceCallCounts runTraceChecks(const TraceDatabase& database, const TraceCheckSystem& system,
                                ScanProgress& progress, DetectionList& detections);
 
