@@ -73,6 +73,10 @@ ConsoleParse parseConsoleArguments(const std::vector<std::string>& arguments,
       options.retries = int(count);
       continue;
     }
+    if (argument == "--per-trace") {
+      options.perTrace = true;
+      continue;
+    }
     if (startsWithOption(argument, "--json")) {
       if (!takeValue(arguments, i, "--json", options.jsonPath) || options.jsonPath.empty()) {
         error = "--json needs a file name";
@@ -92,6 +96,7 @@ ConsoleParse parseConsoleArguments(const std::vector<std::string>& arguments,
 
 const char* consoleUsage() {
   return "Usage: vorunda-scan [-l=LANG] [-d] [-u=HOST[:PORT]] [--retries N] [--json FILE]\n"
+         "                   [--per-trace]\n"
          "\n"
          "Runs one Vorunda quick scan of this PC: the known malware traces, then every\n"
          "module file loaded into a running process, looked up at the update server.\n"
@@ -102,6 +107,8 @@ const char* consoleUsage() {
          "  --retries N      try a failed connection N more times, with a growing pause\n"
          "                   (default 2), then give up\n"
          "  --json FILE      also write the results as a JSON report to FILE\n"
+         "  --per-trace      test each trace by its own open, without listing folders\n"
+         "                   and keys first (slower; the same results)\n"
          "  --help           show this text\n"
          "\n"
          "Progress goes to standard error, the results table to standard output.\n"

@@ -1,5 +1,5 @@
 // The console scanner's command line: the program's own switches (-l=, -d, -u=) plus
-// --retries, --json and --help.
+// --retries, --json, --per-trace and --help.
 #pragma once
 
 #include <string>
@@ -13,6 +13,7 @@ struct ConsoleOptions {
   std::string programLine;
   int retries = 2;        // further attempts after a failed connection
   std::string jsonPath;   // UTF-8; empty: no JSON report
+  bool perTrace = false;  // test every trace by its own open instead of listing first
 };
 
 enum class ConsoleParse { Run, Help, WrongUsage };

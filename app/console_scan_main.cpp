@@ -31,6 +31,7 @@
 #include "platform/standard_output.h"
 #include "platform/system_info.h"
 #include "platform/text.h"
+#include "platform/tree_listing.h"
 #include "platform/volumes.h"
 #include "platform/win32/wide.h"
 #include "platform/wow64.h"
@@ -246,7 +247,8 @@ ScanOptions scanOptionsOf(const AppSettings& settings, const UiStrings& strings,
 // indicator timer running while the reply is awaited. The trace diagnostics gathered
 // meanwhile are printed once the progress line has ended.
 ScanOutcome scanPhase(const AppSettings& settings, const UiStrings& strings,
-                      const UpdateServerAddress& server, ConsoleHost& host, ScanResults& results) {
+                      const UpdateServerAddress& server, bool perTrace, ConsoleHost& host,
+                      ScanResults& results) {
   results.progress.setObserver(&host);
   results.progress.setOnlineLookupText(strings.scanner.onlineLookup);
 
@@ -255,6 +257,7 @@ ScanOutcome scanPhase(const AppSettings& settings, const UiStrings& strings,
                     systemFileProbe(),    thirtyTwoBitView(), systemProcesses(),
                     systemVolumes(),      systemFileReader(), systemClock(),
                     diagnostics,          standardOutput()};
+  if (!perTrace) system.listing = &systemTreeListing();
   const ScanOptions scan = scanOptionsOf(settings, strings, server);
   ScanOutcome outcome;
   {
@@ -320,7 +323,7 @@ int run() {
 
   ScanResults results;
   ConsoleHost host(results, options.retries);
-  const ScanOutcome outcome = scanPhase(settings, strings, server, host, results);
+  const ScanOutcome outcome = scanPhase(settings, strings, server, options.perTrace, host, results);
   return reportPhase(outcome, results, options, settings, server);
 }
 

@@ -30,7 +30,8 @@ void checkTraces(const ScanSystem& system, ScanResults& results) {
     results.progress.counters.tracesTotal.store(uint32_t(total), std::memory_order_release);
     results.traceDatabaseVerified.store(database.loadedWhole(), std::memory_order_release);
   }
-  TraceCheckSystem checks{system.registry, system.fileProbe, system.view, system.diagnostics};
+  TraceCheckSystem checks{system.registry, system.fileProbe, system.view, system.diagnostics,
+                          system.listing};
   runTraceChecks(database, checks, results.progress, results.detections);
   database.release();
 }

@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/sockets.h"
 #include "platform/standard_output.h"
+#include "platform/tree_listing.h"
 #include "platform/wow64.h"
 #include "scan/detection_list.h"
 #include "scan/scan_counters.h"
@@ -91,6 +92,9 @@ struct ScanSystem {
   Clock& clock;
   std::ostream& diagnostics;  // the trace checks' lines about malformed records
   ProgramOutput& output;      // the program's output lines ("failed", "error: N", "Results:")
+  // The listings the trace checks decide most traces by (systemTreeListing() in the
+  // programs); none: every trace is tested by its own open.
+  TreeListing* listing = nullptr;
 };
 
 struct ScanOptions {

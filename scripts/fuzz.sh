@@ -9,6 +9,11 @@
 # libFuzzer's merge adds to the committed corpus only the new inputs that add coverage.
 # Prints one line per target: coverage (edges) and executions of the run, and how many
 # inputs were added. A crash stops that target and leaves its input in build/fuzz-crashes/.
+#
+# Then, unless targets are named (name trace_listing to run it alone), the trace checks by
+# listing are compared with the per-trace checks under Wine over SECONDS random trees of
+# folders, files, keys and values (trace_listing_win32_test, seeds from the clock; a
+# failing seed is printed and can be replayed with VORUNDA_TREE_SEEDS=SEED:1).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -48,4 +53,22 @@ while read -r name program corpus; do
     status=1
   fi
 done <"$list"
+
+if [ $# -eq 0 ] || [[ " $* " == *" trace_listing "* ]]; then
+  bash scripts/build.sh win64 >/dev/null || exit 1
+  harness="$root/tests/wine/harness.sh"
+  state="$root/build/win64/fuzz-wine"
+  first=$(( $(date +%s) % 1000000 ))
+  "$harness" "$state" start || exit 1
+  VORUNDA_TREE_SEEDS="$first:$seconds" "$harness" "$state" run \
+    "$root/build/win64/tests/scan/trace_listing_win32_test.exe" >"$work/trace_listing.log" 2>&1
+  code=$?
+  "$harness" "$state" stop
+  printf '%-26s seeds %d to %d: %s\n' trace_listing "$first" $((first + seconds - 1)) \
+    "$([ $code -eq 0 ] && echo "identical results" || echo "DIFFERENT")"
+  if [ $code -ne 0 ]; then
+    grep -E "seed|Failure|Expected|Which is|actual" "$work/trace_listing.log" | head -n 60 >&2
+    status=1
+  fi
+fi
 exit $status

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Measures a whole quick scan under Wine beside the floors of its phases, in one run:
-#   traces      the bare CreateFileW / RegOpenKeyExW calls for the same records
-#               (trace_phase_bench_win32, one round after each scan)
+#   traces      the bare CreateFileW / RegOpenKeyExW calls for the same records, one per
+#               trace and view (trace_phase_bench_win32, one round after each scan, which
+#               also times the trace phase by listing and per trace and counts their calls)
 #   inventory   its own system calls (the phase is nothing else)
 #   signatures  OpenSSL computing the same four digests over the same module files
 #               (the native signatures_benchmark over copies of the files the scan hashed)
 #   lookup      the one loopback exchange
-# Runs ROUNDS scans (default 3) against a local update server on a clean prefix, prints
-# each phase's median beside its floor and the ratio of the scan to the sum of floors.
+# Runs ROUNDS rounds (default 3) of two scans against a local update server on a clean
+# prefix, the default one (traces by listing) and one with --per-trace, and prints each
+# phase's median for both beside its floor, the ratios, and the calls of the trace phase.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -44,6 +46,12 @@ for r in $(seq 1 "$rounds"); do
      "-u=127.0.0.1:$port" --json report.json >/dev/null 2>&1)
   end=$(date +%s.%N)
   echo "$end - $start" | bc >"$work/scan$r/wall"
+  mkdir -p "$work/pscan$r"
+  start=$(date +%s.%N)
+  (cd "$work/pscan$r" && "$harness" "$state" run "$root/build/win64/app/vorunda-scan.exe" -d \
+     "-u=127.0.0.1:$port" --per-trace --json report.json >/dev/null 2>&1)
+  end=$(date +%s.%N)
+  echo "$end - $start" | bc >"$work/pscan$r/wall"
   "$harness" "$state" run "$root/build/win64/tests/scan/trace_phase_bench_win32.exe" "$container" 1 \
     >"$work/trace$r.txt" 2>&1
 done
@@ -76,14 +84,21 @@ VORUNDA_BENCH_PE_DIRS="$work/files" "$bench" --benchmark_filter=OpenSsl --benchm
 import json, re, statistics, sys, os
 work, rounds = sys.argv[1], int(sys.argv[2])
 def med(values): return statistics.median(values)
-phase = {k: [] for k in ("trace", "inventory", "signature", "lookup")}
-wall, floor_trace = [], []
+keys = ("trace", "inventory", "signature", "lookup")
+def scans(name):
+    phase, wall = {k: [] for k in keys}, []
+    for r in range(1, rounds + 1):
+        times = json.load(open(os.path.join(work, "%s%d" % (name, r), "report.json")))["times"]
+        for k in keys: phase[k].append(times[k + "Milliseconds"] / 1000.0)
+        wall.append(float(open(os.path.join(work, "%s%d" % (name, r), "wall")).read()))
+    return phase, wall
+phase, wall = scans("scan")
+perphase, perwall = scans("pscan")
+floor_trace, calls = [], []
 for r in range(1, rounds + 1):
-    times = json.load(open(os.path.join(work, "scan%d" % r, "report.json")))["times"]
-    for k in phase: phase[k].append(times[k + "Milliseconds"] / 1000.0)
-    wall.append(float(open(os.path.join(work, "scan%d" % r, "wall")).read()))
     text = open(os.path.join(work, "trace%d.txt" % r)).read()
     floor_trace.append(float(re.search(r"bare system calls median ([0-9.]+) s", text).group(1)))
+    calls = [l for l in text.splitlines() if l.startswith("calls ") or l.startswith("records ")]
 bench = json.load(open(os.path.join(work, "openssl.json")))
 cpu = [b["cpu_time"] for b in bench["benchmarks"] if b.get("aggregate_name") == "median"][0]
 unit = [b["time_unit"] for b in bench["benchmarks"] if b.get("aggregate_name") == "median"][0]
@@ -91,13 +106,19 @@ floor_sig = cpu / {"ns": 1e9, "us": 1e6, "ms": 1e3, "s": 1}[unit]
 files = len(os.listdir(os.path.join(work, "files")))
 floors = {"trace": med(floor_trace), "inventory": med(phase["inventory"]),
           "signature": floor_sig, "lookup": med(phase["lookup"])}
-print("%-11s %10s %10s" % ("phase", "scan (s)", "floor (s)"))
-for k in phase:
-    print("%-11s %10.3f %10.3f" % (k, med(phase[k]), floors[k]))
+print("%-11s %12s %15s %10s" % ("phase", "listing (s)", "per-trace (s)", "floor (s)"))
+for k in keys:
+    print("%-11s %12.3f %15.3f %10.3f" % (k, med(phase[k]), med(perphase[k]), floors[k]))
 scan = sum(med(v) for v in phase.values())
+perscan = sum(med(v) for v in perphase.values())
 total = sum(floors.values())
-print("%-11s %10.3f %10.3f   ratio %.2f" % ("sum", scan, total, scan / total))
-print("whole vorunda-scan.exe, start to exit (Wine start-up and version query included): %.2f s, "
-      "ratio to the floors %.2f" % (med(wall), med(wall) / total))
-print("(%d rounds; %d module files; inventory and lookup count as their own floors)" % (rounds, files))
+print("%-11s %12.3f %15.3f %10.3f   ratio to the floors %.2f (listing), %.2f (per trace)"
+      % ("sum", scan, perscan, total, scan / total, perscan / total))
+print("trace phase by listing / per trace: %.3f" % (med(phase["trace"]) / med(perphase["trace"])))
+print("whole vorunda-scan.exe, start to exit (Wine start-up and version query included): "
+      "%.2f s by listing, %.2f s per trace, ratio %.2f" % (med(wall), med(perwall), med(wall) / med(perwall)))
+print("(%d rounds; %d module files; inventory and lookup count as their own floors; the floor of"
+      " the traces is one open per trace and view)" % (rounds, files))
+print("trace_phase_bench_win32, last round:")
+for line in calls: print("  " + line)
 PY

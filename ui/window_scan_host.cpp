@@ -14,6 +14,7 @@
 #include "platform/registry.h"
 #include "platform/standard_output.h"
 #include "platform/text.h"
+#include "platform/tree_listing.h"
 #include "platform/volumes.h"
 #include "platform/win32/wide.h"
 #include "platform/wow64.h"
@@ -114,6 +115,10 @@ unsigned __stdcall scanThread(void* argument) {
                     systemFileProbe(),    thirtyTwoBitView(), systemProcesses(),
                     systemVolumes(),      systemFileReader(), systemClock(),
                     std::cout,            standardOutput()};
+  // The debug switch VORUNDA_PER_TRACE (any value) tests every trace by its own open, as
+  // vorunda-scan --per-trace does, for comparison.
+  if (systemEnvironment().variable(u"VORUNDA_PER_TRACE").empty())
+    system.listing = &systemTreeListing();
   runScan(system, job.options, windowScanHost(), scanResults());
   return 0;
 }

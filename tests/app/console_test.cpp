@@ -16,6 +16,7 @@ TEST(ConsoleOptions, ArgumentTable) {
     int retries;
     std::string json;
     std::string errorMentions = "";  // for WrongUsage: a part of the message
+    bool perTrace = false;
   };
   const Case cases[] = {
       {{}, ConsoleParse::Run, "", 2, ""},
@@ -24,6 +25,8 @@ TEST(ConsoleOptions, ArgumentTable) {
       {{"--retries=0", "--json=C:\\dir\\report.json"}, ConsoleParse::Run, "", 0,
        "C:\\dir\\report.json"},  // a backslash d in the report's path is no dump switch
       {{"--json", "out.json", "-d"}, ConsoleParse::Run, "-d", 2, "out.json"},
+      {{"-d", "--per-trace"}, ConsoleParse::Run, "-d", 2, "", "", true},
+      {{"--per-trace=1"}, ConsoleParse::WrongUsage, "", 2, "", "unknown option --per-trace=1"},
       {{"--help"}, ConsoleParse::Help, "", 2, ""},
       {{"-d", "/?"}, ConsoleParse::Help, "-d", 2, ""},
       {{"--retries"}, ConsoleParse::WrongUsage, "", 2, ""},
@@ -62,6 +65,7 @@ TEST(ConsoleOptions, ArgumentTable) {
     EXPECT_EQ(options.programLine, c.programLine);
     EXPECT_EQ(options.retries, c.retries);
     EXPECT_EQ(options.jsonPath, c.json);
+    EXPECT_EQ(options.perTrace, c.perTrace);
   }
 }
 

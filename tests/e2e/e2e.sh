@@ -8,6 +8,8 @@
 # 1. planted traces and the running program: exit 1, exactly those detections, traces=
 #    counts every trace hit, request.txt is what the server received (without the
 #    byte-order mark);
+#    the same scan with --per-trace (every trace tested by its own open): the same
+#    request.txt but for its time= line;
 # 2. nothing planted, the program stopped: exit 0;
 # 3. no server listening, --retries 1: exit 2;
 # 4. a server that answers every request with 503: exit 4, the cause on standard error and
@@ -69,6 +71,24 @@ if "traces=5\r\n".encode("utf-16-le") not in document:
     sys.exit(1)
 PY
 [ -f "$work/scan1/unscannable files.txt" ] || fail "the -d switch wrote no \"unscannable files.txt\""
+
+# 1b. The same machine with every trace tested by its own open: the same document.
+mkdir -p "$work/scan1p"
+(cd "$work/scan1p" && wine_run "$exe" -d "-u=127.0.0.1:$server_port" --retries 1 --per-trace \
+  --json report.json >stdout.txt 2>stderr.txt)
+code=$?
+[ $code -eq 1 ] || fail "the per-trace scan exited $code, expected 1"
+"$python" - "$work/scan1/request.txt" "$work/scan1p/request.txt" <<'PY' || fail "the per-trace scan's request.txt differs"
+import sys
+def lines(name):
+    text = open(name, "rb").read().decode("utf-16-le")
+    return [l for l in text.split("\r\n") if not l.startswith("time=")]
+listed, per_trace = lines(sys.argv[1]), lines(sys.argv[2])
+if listed != per_trace or len(listed) < 10:
+    import difflib
+    print("\n".join(difflib.unified_diff(per_trace, listed, "per trace", "by listing", lineterm="")))
+    sys.exit(1)
+PY
 
 # 2. Nothing planted, nothing running: a clean scan.
 pl_stop_harmless

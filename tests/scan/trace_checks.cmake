@@ -4,6 +4,10 @@ vorunda_add_test(trace_checks_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/trace_checks_test.cpp
   LIBS vorunda_scan)
 
+vorunda_add_test(listed_tree_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/listed_tree_test.cpp
+  LIBS vorunda_scan)
+
 
 vorunda_add_test(trace_checks_win32_test WINDOWS_ONLY
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/trace_checks_win32_test.cpp
@@ -24,3 +28,8 @@ elseif(VORUNDA_BENCHMARKS)
       VORUNDA_TRACE_CONTAINER="${CMAKE_SOURCE_DIR}/data/traces.bin")
   endif()
 endif()
+
+# The checks by listing beside the per-trace checks, over random trees in the prefix.
+vorunda_add_test(trace_listing_win32_test WINDOWS_ONLY
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/trace_listing_win32_test.cpp
+  LIBS vorunda_scan)

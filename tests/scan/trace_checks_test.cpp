@@ -89,9 +89,12 @@ struct CheckRun {
     registry.openCount = registry.closeCount = 0;
     progress.counters.tracesTotal = uint32_t(records.size());
     progress.setObserver(&observer);
-    TraceCheckSystem system{registry, files, view, diagnostics};
-    runTraceChecks(records, tokens, system, progress, detections);
+    TraceCheckSystem system{registry, files, view, diagnostics, listing};
+    calls = runTraceChecks(records, tokens, system, progress, detections);
   }
+
+  TreeListing* listing = nullptr;  // none: the per-trace checks
+  TraceCallCounts calls;
 
   MachineView view;
   ViewedRegistry registry;
@@ -328,6 +331,70 @@ TEST(TraceChecks, SystemFolderTracesAreTestedInTheRedirectedFolder) {
                                   u"C:\\WINDOWS\\system32\\drivers\\qorba.sys",
                                   u"C:\\windows\\system32\\real64.dll",
                                   u"C:\\windows\\system32\\drivers\\etc\\hosts"}));
+}
+
+// Shows C:\Tools with app.exe in it; every key listing fails.
+class ToolsListing final : public TreeListing {
+ public:
+  bool listFolder(const std::u16string& folder, std::vector<ListedEntry>& entries) override {
+    listed.push_back(folder);
+    if (folder == u"C:") entries = {{u"Tools", true, false}};
+    else if (folder == u"C:\\Tools") entries = {{u"app.exe", false, false}};
+    else return false;
+    return true;
+  }
+  bool listKey(RegistryHive, const std::u16string&, RegistryView, std::vector<std::u16string>&,
+               std::vector<std::u16string>&) override {
+    ++keyListings;
+    return false;
+  }
+  std::vector<std::u16string> listed;
+  int keyListings = 0;
+};
+
+TEST(TraceChecks, ByListingOpenOnlyWhatTheListingsLeaveAndGiveTheSameResults) {
+  const std::vector<std::string> lines = {
+      "6|Tool.App|C:\\Tools\\app.exe",                  // listed and readable: a hit
+      "6|Tool.Gone|C:\\TOOLS\\gone.exe",                // not in the listing
+      "6|Other|C:\\Other\\x.exe",                       // leaves the tree at once
+      "6|Tool.Dot|C:\\Tools\\app.exe.",                 // the system strips the dot
+      "7|Adware.Opt|HKEY_CURRENT_USER|\\Software\\Vendor\\Options|Enabled",
+  };
+  auto plant = [](CheckRun& run) {
+    run.files.readable = {u"C:\\Tools\\app.exe", u"C:\\Tools\\app.exe."};
+    run.registry.addValue(HKCU, u"Software\\Vendor\\Options", {View32, View64},
+                          {u"Enabled", kRegSz, u"1"});
+  };
+  CheckRun perTrace(View32);
+  plant(perTrace);
+  perTrace.run(lines, machineView(true, View32));
+  CheckRun byListing(View32);
+  plant(byListing);
+  ToolsListing listing;
+  byListing.listing = &listing;
+  byListing.run(lines, machineView(true, View32));
+
+  EXPECT_EQ(listed(byListing.detections), listed(perTrace.detections));
+  EXPECT_EQ(listed(byListing.detections).size(), 3u);
+  EXPECT_EQ(byListing.observer.steps, perTrace.observer.steps);
+  EXPECT_EQ(byListing.progress.counters.tracesScanned, perTrace.progress.counters.tracesScanned);
+  EXPECT_EQ(byListing.progress.counters.objectsDetected,
+            perTrace.progress.counters.objectsDetected);
+  // Only the listed file and the trailing-dot form are opened; the registry trace, whose
+  // hive does not list, is tested in both views by its own calls.
+  EXPECT_EQ(byListing.files.probed,
+            (std::vector<std::u16string>{u"C:\\Tools\\app.exe", u"C:\\Tools\\app.exe."}));
+  EXPECT_EQ(perTrace.files.probed.size(), 4u);
+  EXPECT_EQ(byListing.registry.opens.size(), perTrace.registry.opens.size());
+  EXPECT_EQ(listing.listed, (std::vector<std::u16string>{u"C:", u"C:\\Tools"}));
+  EXPECT_EQ(listing.keyListings, 2);
+  EXPECT_EQ(byListing.calls.listings, 4u);
+  EXPECT_EQ(byListing.calls.listingFailures, 2u);
+  EXPECT_EQ(byListing.calls.traceTests, 4u);  // app.exe, app.exe., the key in two views
+  EXPECT_EQ(byListing.calls.fallbacks, 3u);
+  EXPECT_EQ(byListing.calls.ruledOut, 2u);
+  EXPECT_EQ(perTrace.calls.traceTests, 6u);
+  EXPECT_EQ(perTrace.calls.listings, 0u);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The trace phase over a trace container against the real system, side by side with the
-// bare system calls that the same records cost, in one run:
+// bare system calls that the same records cost per trace, in one run:
 //   trace_phase_bench_win32.exe CONTAINER [ROUNDS]
-// Prints the time of each and the ratio phase / system calls. Run it on a clean prefix:
+// Runs the per-trace checks, the checks by listing and the bare calls in turn. Prints the
+// time of each, the ratios, and the calls each way made. Run it on a clean prefix:
 // what it measures is the cost of absent traces, which is what a clean machine pays.
 #include <windows.h>
 
@@ -16,6 +17,7 @@
 #include "platform/environment.h"
 #include "platform/file_probe.h"
 #include "platform/registry.h"
+#include "platform/tree_listing.h"
 #include "platform/win32/wide.h"
 #include "platform/wow64.h"
 #include "platform/win32/registry_hives.h"
@@ -120,8 +122,9 @@ int run(int argc, char** argv) {
 
   LARGE_INTEGER frequency, t0, t1;
   QueryPerformanceFrequency(&frequency);
-  std::vector<double> phase, bare;
-  size_t phaseHits = 0, bareHits = 0;
+  std::vector<double> phase, listed, bare;
+  size_t phaseHits = 0, listedHits = 0, bareHits = 0;
+  TraceCallCounts perTraceCalls, listedCalls;
   // Alternate the two so that neither profits from a warmer system; the first round of
   // each warms the caches and is not counted.
   for (int round = 0; round <= rounds; ++round) {
@@ -131,10 +134,23 @@ int run(int argc, char** argv) {
     std::ostringstream diagnostics;
     TraceCheckSystem system{systemRegistry(), systemFileProbe(), view, diagnostics};
     QueryPerformanceCounter(&t0);
-    runTraceChecks(database, system, progress, detections);
+    perTraceCalls = runTraceChecks(database, system, progress, detections);
     QueryPerformanceCounter(&t1);
     if (round) phase.push_back(seconds(t0, t1, frequency));
     phaseHits = progress.counters.objectsDetected;
+
+    {
+      ScanProgress listedProgress;
+      listedProgress.counters.tracesTotal = uint32_t(database.recordCount());
+      DetectionList listedDetections(listedProgress);
+      TraceCheckSystem listing{systemRegistry(), systemFileProbe(), view, diagnostics,
+                               &systemTreeListing()};
+      QueryPerformanceCounter(&t0);
+      listedCalls = runTraceChecks(database, listing, listedProgress, listedDetections);
+      QueryPerformanceCounter(&t1);
+      if (round) listed.push_back(seconds(t0, t1, frequency));
+      listedHits = listedProgress.counters.objectsDetected;
+    }
 
     QueryPerformanceCounter(&t0);
     bareHits = bareSystemCalls(probes, view);
@@ -182,12 +198,22 @@ int run(int argc, char** argv) {
   double registrySeconds = seconds(t0, t1, frequency);
 
   std::sort(phase.begin(), phase.end());
+  std::sort(listed.begin(), listed.end());
   std::sort(bare.begin(), bare.end());
   double phaseMedian = phase[phase.size() / 2], bareMedian = bare[bare.size() / 2];
-  std::printf("records %zu, tests %zu (files %zu, registry %zu), wow64 %d, hits %zu / %zu\n",
+  double listedMedian = listed[listed.size() / 2];
+  std::printf("records %zu, tests %zu (files %zu, registry %zu), wow64 %d, hits %zu / %zu / %zu"
+              " (per trace / listing / bare)\n",
               database.recordCount(), probes.size(), fileProbes, probes.size() - fileProbes,
-              int(wow64), phaseHits, bareHits);
-  std::printf("trace phase      median %.3f s  min %.3f s  (%.2f us per test)\n", phaseMedian,
+              int(wow64), phaseHits, listedHits, bareHits);
+  std::printf("listing phase    median %.3f s  min %.3f s  (%.3f of the per-trace phase)\n",
+              listedMedian, listed.front(), listedMedian / phaseMedian);
+  std::printf("calls per trace: %u tests by their own call\n", perTraceCalls.traceTests);
+  std::printf("calls by listing: %u listings (%u failed), %u tests by their own call (%u of them"
+              " fallbacks), %u tests ruled out by the listings\n",
+              listedCalls.listings, listedCalls.listingFailures, listedCalls.traceTests,
+              listedCalls.fallbacks, listedCalls.ruledOut);
+  std::printf("per-trace phase  median %.3f s  min %.3f s  (%.2f us per test)\n", phaseMedian,
               phase.front(), phaseMedian * 1e6 / double(probes.size()));
   std::printf("bare system calls median %.3f s  min %.3f s  (%.2f us per test)\n", bareMedian,
               bare.front(), bareMedian * 1e6 / double(probes.size()));
