@@ -5,7 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/locale_tags.h"
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 

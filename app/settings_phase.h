@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "platform/app_settings.h"
+#include "utils/app_settings.h"
 #include "platform/system_info.h"
 
 namespace vorunda {

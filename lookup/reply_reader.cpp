@@ -5,8 +5,8 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/decimal.h"
-#include "platform/text.h"
+#include "utils/decimal.h"
+#include "utils/text.h"
 
 namespace vorunda {
 namespace {

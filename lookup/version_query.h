@@ -7,7 +7,7 @@
 #include "lookup/update_server.h"
 #include "platform/sockets.h"
 #include "platform/standard_output.h"
-#include "platform/update_stamp.h"
+#include "utils/update_stamp.h"
 
 namespace vorunda {
 

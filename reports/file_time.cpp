@@ -1,7 +1,7 @@
 // Conversions between LocalTime and file times on the proleptic Gregorian calendar.
 #include "reports/file_time.h"
 
-#include "platform/update_stamp.h"
+#include "utils/update_stamp.h"
 
 namespace vorunda {
 namespace {

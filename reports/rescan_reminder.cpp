@@ -1,7 +1,7 @@
 // The rescan reminder's run time, naming and order of calls.
 #include "reports/rescan_reminder.h"
 
-#include "platform/text.h"
+#include "utils/text.h"
 #include "reports/file_time.h"
 
 namespace vorunda {

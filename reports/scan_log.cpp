@@ -1,7 +1,7 @@
 // Composition of the scan log's text.
 #include "reports/scan_log.h"
 
-#include "platform/text.h"
+#include "utils/text.h"
 #include "reports/file_time.h"
 #include "ui/results_page.h"
 

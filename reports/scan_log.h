@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/app_settings.h"
+#include "utils/app_settings.h"
 #include "platform/clock.h"
 #include "platform/date_time_format.h"
 #include "resources/ui_strings.h"
-#include "app/scan_thread.h"
+#include "scan_thread/scan_thread.h"
 
 namespace vorunda {
 

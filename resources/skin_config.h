@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/app_settings.h"
+#include "utils/app_settings.h"
 #include "platform/date_time_format.h"
 #include "platform/module_resources.h"
-#include "platform/update_stamp.h"
+#include "utils/update_stamp.h"
 
 namespace vorunda {
 

@@ -1,7 +1,7 @@
 // The detection list: append-only, published entry by entry for a concurrent reader.
 #include "scan/detection_list.h"
 
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/text.h"
+#include "utils/text.h"
 #include "scan/trace_container.h"
 
 namespace vorunda {

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/decimal.h"
+#include "utils/decimal.h"
 #include "server/signature_store.h"
 #include "server/open_store.h"
 #include "server/operator_log.h"

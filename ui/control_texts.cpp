@@ -1,7 +1,7 @@
 // Texts, flags and sizes of the controls for a state.
 #include "ui/control_texts.h"
 
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 

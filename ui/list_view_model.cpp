@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 

@@ -2,7 +2,7 @@
 #include "ui/redirect_links.h"
 
 #include "platform/shell_open.h"
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/scan_thread_verdict.h"
+#include "scan_thread/scan_thread_verdict.h"
 #include "resources/ui_strings.h"
 
 namespace vorunda {

@@ -3,10 +3,10 @@
 
 #include <commdlg.h>
 
-#include "platform/app_settings.h"
+#include "utils/app_settings.h"
 #include "platform/date_time_format.h"
 #include "platform/file_writer.h"
-#include "platform/text.h"
+#include "utils/text.h"
 #include "platform/win32/wide.h"
 #include "reports/scan_log.h"
 #include "resources/ui_strings.h"

@@ -7,8 +7,8 @@
 
 #include <shobjidl.h>
 
-#include "app/scan_thread.h"
-#include "platform/app_settings.h"
+#include "scan_thread/scan_thread.h"
+#include "utils/app_settings.h"
 #include "resources/skin_config.h"
 #include "resources/ui_strings.h"
 #include "scan/scan_observer.h"

@@ -13,7 +13,7 @@
 #include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/standard_output.h"
-#include "platform/text.h"
+#include "utils/text.h"
 #include "platform/volumes.h"
 #include "platform/win32/wide.h"
 #include "platform/wow64.h"

@@ -1,5 +1,5 @@
 // Outside Windows the system ANSI code page is taken to be Windows-1252.
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 

@@ -5,7 +5,7 @@
 #include "lookup/lookup_request.h"
 #include "lookup/scan_lookup_listener.h"
 #include "lookup/update_server.h"
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/task_scheduler.h"
-#include "platform/text.h"
+#include "utils/text.h"
 #include "reports/file_time.h"
 #include "reports/rescan_reminder.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/text.h"
+#include "utils/text.h"
 #include "resources/shipped_data.h"
 #include "support/local_time_at.h"
 

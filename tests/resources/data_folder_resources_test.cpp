@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/module_resources.h"
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 

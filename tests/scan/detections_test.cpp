@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/text.h"
+#include "utils/text.h"
 #include "scan/detection_list.h"
 #include "scan/scan_counters.h"
 #include "scan/scan_observer.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/text.h"
+#include "utils/text.h"
 #include "scan/trace_container.h"
 #include "scan/trace_record.h"
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 namespace {

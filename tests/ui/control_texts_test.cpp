@@ -3,7 +3,7 @@
 // indicator timer's start and stop rule.
 #include <gtest/gtest.h>
 
-#include "platform/text.h"
+#include "utils/text.h"
 #include "resources/shipped_data.h"
 #include "resources/skin_config.h"
 #include "resources/ui_strings.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/text.h"
+#include "utils/text.h"
 #include "server/server_test_support.h"
 #include "server/web_text.h"
 #include "ui/list_view_model.h"

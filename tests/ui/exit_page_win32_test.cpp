@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/app_settings.h"
+#include "utils/app_settings.h"
 #include "platform/date_time_format.h"
 #include "platform/module_resources.h"
-#include "platform/text.h"
+#include "utils/text.h"
 #include "reports/scan_log.h"
 #include "resources/skin_config.h"
 #include "resources/ui_strings.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/shell_open.h"
-#include "platform/text.h"
+#include "utils/text.h"
 #include "ui/redirect_links.h"
 
 namespace vorunda {

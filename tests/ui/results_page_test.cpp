@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "platform/text.h"
+#include "utils/text.h"
 #include "resources/shipped_data.h"
 #include "ui/control_texts.h"
 

@@ -20,7 +20,7 @@
 #endif
 
 #include "platform/file_reader.h"
-#include "platform/text.h"
+#include "utils/text.h"
 #include "scan/file_signatures.h"
 
 namespace {

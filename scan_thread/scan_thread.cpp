@@ -1,5 +1,5 @@
 // The scan thread's one pass, step by step.
-#include "app/scan_thread.h"
+#include "scan_thread/scan_thread.h"
 
 #include <chrono>
 #include <vector>
@@ -9,7 +9,7 @@
 #include "lookup/scan_lookup_listener.h"
 #include "platform/file_writer.h"
 #include "platform/module_resources.h"
-#include "platform/text.h"
+#include "utils/text.h"
 #include "scan/file_signatures.h"
 #include "scan/process_inventory.h"
 #include "scan/trace_checks.h"

@@ -8,7 +8,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "app/scan_thread_verdict.h"
+#include "scan_thread/scan_thread_verdict.h"
 #include "lookup/http_exchange.h"
 #include "lookup/update_server.h"
 #include "platform/clock.h"

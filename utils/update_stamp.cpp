@@ -1,9 +1,9 @@
 // UpdateStamp text form and point in time.
-#include "platform/update_stamp.h"
+#include "utils/update_stamp.h"
 
 #include <cstdio>
 
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/update_stamp.h"
+#include "utils/update_stamp.h"
 
 namespace vorunda {
 

@@ -12,11 +12,11 @@
 #include <sstream>
 
 #include "app/console_report.h"
-#include "app/scan_thread.h"
+#include "scan_thread/scan_thread.h"
 #include "lookup/script_server.h"
 #include "platform/file_reader.h"
 #include "platform/module_resources.h"
-#include "platform/text.h"
+#include "utils/text.h"
 #include "scan/fake_processes.h"
 #include "scan/fake_registry.h"
 #include "scan/trace_check_doubles.h"
