@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "utils/decimal.h"
+#include "platform/codepage.h"
 #include "utils/text.h"
 
 namespace vorunda {

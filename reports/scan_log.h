@@ -43,7 +43,4 @@ std::u16string scanDurationText(uint16_t langId, const LocalTime& start, const L
 // "scan_yyMMdd-HHmmss.log" of the scan's start, the Save dialog's proposal.
 std::u16string defaultLogFileName(const LocalTime& start);
 
-// `format` with its first "%s" replaced by `value`; unchanged when it has none.
-std::u16string withTextPlaceholder(std::u16string_view format, std::u16string_view value);
-
 }  // namespace vorunda

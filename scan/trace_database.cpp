@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/codepage.h"
 #include "utils/text.h"
 #include "scan/trace_container.h"
 

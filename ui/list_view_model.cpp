@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "utils/placeholders.h"
 #include "utils/text.h"
 
 namespace vorunda {
@@ -201,15 +202,6 @@ bool applyWheel(ListViewState& state, int32_t delta, int32_t& newPosition) {
   if (wanted == v.position) return false;
   newPosition = wanted;
   return true;
-}
-
-std::u16string formatCount(std::u16string_view format, long long value) {
-  const size_t at = format.find(u"%d");
-  if (at == std::u16string_view::npos) return std::u16string(format);
-  std::u16string text(format.substr(0, at));
-  text += decimalText(value);
-  text += format.substr(at + 2);
-  return text;
 }
 
 std::u16string detectionDetailText(const UiStrings::Scanner& strings, DetectionSource source,

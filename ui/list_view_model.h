@@ -193,10 +193,6 @@ bool applyWheel(ListViewState& state, int32_t delta, int32_t& newPosition);
 std::u16string detectionDetailText(const UiStrings::Scanner& strings, DetectionSource source,
                                    uint32_t locationCount, RiskLevel risk);
 
-// `format` with its first "%d" replaced by the decimal text of `value`; a format without
-// one is returned as it is.
-std::u16string formatCount(std::u16string_view format, long long value);
-
 // Scheme and host of the encyclopedia pages: "http://" and the -u=HOST[:PORT] value when
 // the program was pointed at another deployment, else CONFIG's EncyclopediaUrl without a
 // trailing slash.

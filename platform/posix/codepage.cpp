@@ -1,4 +1,5 @@
 // Outside Windows the system ANSI code page is taken to be Windows-1252.
+#include "platform/codepage.h"
 #include "utils/text.h"
 
 namespace vorunda {

@@ -1,6 +1,7 @@
 // 8-bit text in the system ANSI code page, converted by Windows itself.
 #include <windows.h>
 
+#include "platform/codepage.h"
 #include "utils/text.h"
 #include "platform/win32/wide.h"
 

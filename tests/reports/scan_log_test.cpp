@@ -239,12 +239,5 @@ TEST(ScanLog, DefaultFileName) {
   for (const auto& c : cases) EXPECT_EQ(toUtf8(defaultLogFileName(c.start)), c.name);
 }
 
-TEST(ScanLog, TextPlaceholder) {
-  EXPECT_EQ(withTextPlaceholder(u"Vorunda - Version %s", u"1.0.0.4"), u"Vorunda - Version 1.0.0.4");
-  EXPECT_EQ(withTextPlaceholder(u"%s and %s", u"x"), u"x and %s");
-  EXPECT_EQ(withTextPlaceholder(u"no placeholder", u"x"), u"no placeholder");
-  EXPECT_EQ(withTextPlaceholder(u"ends in %", u"x"), u"ends in %");
-}
-
 }  // namespace
 }  // namespace vorunda

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/codepage.h"
 #include "utils/text.h"
 #include "scan/trace_container.h"
 #include "scan/trace_record.h"

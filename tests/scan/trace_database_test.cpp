@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "utils/text.h"
 #include "scan/fake_registry.h"
 #include "scan/md5_digest.h"

@@ -17,6 +17,7 @@
 #include "utils/app_settings.h"
 #include "platform/date_time_format.h"
 #include "platform/module_resources.h"
+#include "utils/placeholders.h"
 #include "utils/text.h"
 #include "reports/scan_log.h"
 #include "resources/skin_config.h"
@@ -273,7 +274,7 @@ TEST(ExitPageWin32, SaveLogLinkWritesTheScansLog) {
   const std::wstring path = std::wstring(temp) + L"exit-page-test.log";
   DeleteFileW(path.c_str());
   const std::u16string title =
-      withTextPlaceholder(uiStrings().log.title, appSettings().lastUpdateText);
+      formatText(uiStrings().log.title, appSettings().lastUpdateText);
   std::wstring proposed;
   std::thread helper([&] {
     HWND dialog = nullptr;

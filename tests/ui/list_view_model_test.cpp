@@ -9,6 +9,7 @@
 #include "scan/detection_list.h"
 #include "scan/scan_counters.h"
 #include "ui/list_view_model.h"
+#include "utils/placeholders.h"
 #include "ui/english_list_words.h"
 
 namespace vorunda {

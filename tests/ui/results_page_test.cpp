@@ -8,7 +8,9 @@
 
 #include "utils/text.h"
 #include "resources/shipped_data.h"
+#include "reports/incomplete_causes.h"
 #include "ui/control_texts.h"
+#include "utils/placeholders.h"
 
 namespace vorunda {
 namespace {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "utils/text.h"
 #include "scan/trace_container.h"
 #include "tools/traces/trace_container_writer.h"
