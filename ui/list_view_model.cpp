@@ -19,10 +19,6 @@ ListViewState initialListViewState(int32_t listWidth, int32_t listHeight) {
   return state;
 }
 
-uint32_t detectionRows(const Detection& detection) {
-  return detection.expanded ? 1 + detection.locationCount() : 2;
-}
-
 int32_t verticalMaximumFor(uint32_t rowCount) {
   return rowCount == 0 ? 0 : int32_t(std::min<uint32_t>(rowCount - 1, INT32_MAX));
 }

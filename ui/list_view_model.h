@@ -73,10 +73,6 @@ struct ListViewState {
 // scrolled, the vertical page as many whole rows as the client holds.
 ListViewState initialListViewState(int32_t listWidth, int32_t listHeight);
 
-// Rows of one detection: its name row and every location when expanded, its name row
-// and the summary line when collapsed.
-uint32_t detectionRows(const Detection& detection);
-
 // The last row index of a list of `rowCount` rows (0 for none).
 int32_t verticalMaximumFor(uint32_t rowCount);
 

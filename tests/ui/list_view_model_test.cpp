@@ -57,8 +57,8 @@ TEST(ListViewModel, InitialStateOfTheShippedSize) {
   EXPECT_EQ(initialListViewState(101, 60).dividerX, 49);
 }
 
-// Rows per detection, the list's row count and where each block starts, together: the
-// window walks the list adding detectionRows, so the sum must be rowCount.
+// Rows per detection and the list's row count together: the list's index adds each
+// entry's listRows, so the sum must be rowCount.
 TEST(ListViewModel, RowsPerDetectionCollapsedAndExpanded) {
   struct Case {
     std::vector<Planted> planted;
@@ -78,7 +78,7 @@ TEST(ListViewModel, RowsPerDetectionCollapsedAndExpanded) {
     std::vector<uint32_t> rows;
     uint32_t sum = 0;
     for (const Detection* d = p.list.first(); d; d = d->next()) {
-      rows.push_back(detectionRows(*d));
+      rows.push_back(d->listRows());
       sum += rows.back();
     }
     EXPECT_EQ(rows, c.rows);
