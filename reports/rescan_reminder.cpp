@@ -2,7 +2,7 @@
 #include "reports/rescan_reminder.h"
 
 #include "utils/text.h"
-#include "reports/file_time.h"
+#include "utils/file_time.h"
 
 namespace vorunda {
 

@@ -1,7 +1,7 @@
 // Composition of the scan log's text.
 #include "reports/scan_log.h"
 
-#include "reports/file_time.h"
+#include "utils/file_time.h"
 #include "reports/incomplete_causes.h"
 #include "utils/placeholders.h"
 #include "utils/text.h"

@@ -5,6 +5,7 @@
 
 #include "app/settings_phase.h"
 #include "platform/system_info.h"
+#include "utils/file_time.h"
 #include "utils/text.h"
 #include "utils/update_stamp.h"
 #include "platform/win32/wide.h"

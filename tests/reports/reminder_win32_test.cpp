@@ -14,7 +14,7 @@
 
 #include "platform/task_scheduler.h"
 #include "utils/text.h"
-#include "reports/file_time.h"
+#include "utils/file_time.h"
 #include "reports/rescan_reminder.h"
 
 namespace vorunda {
