@@ -68,7 +68,7 @@ void CALLBACK onRepaintTimer(HWND, UINT, UINT_PTR timer, DWORD) {
   // Every outcome of a posted lookup ends here, complete or not, so no failure can leave
   // the window waiting on the scan page. A scan given up at the connection prompt closed
   // the window instead.
-  if (results.lookupDone.load(std::memory_order_acquire)) ShowResultsPage();
+  if (results.lookupDone.load(std::memory_order_acquire)) showEndedScanResults();
 }
 
 class WindowScanHost final : public ScanHost {

@@ -99,7 +99,7 @@ void openResultsPage(int detections, int32_t exitChoice) {
   driver.hide(Control::StartButton);
   driver.show(Control::ScanningStatic);
   state.pageState = PageState::StartAndScan;
-  ShowResultsPage();
+  showEndedScanResults();
   ASSERT_EQ(state.pageState, PageState::Results);
   pumpMessages(300);
 }
