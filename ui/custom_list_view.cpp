@@ -15,9 +15,7 @@ ListViewShared& listViewShared() {
   return shared;
 }
 
-HWND customListViewWindow() { return listViewShared().frame; }
 HWND customListViewClientWindow() { return listViewShared().client; }
-const ListViewState& listViewState() { return listViewShared().state; }
 
 bool registerListClass(const wchar_t* className, WNDPROC procedure, UINT extraStyle,
                        const wchar_t* cursor) {

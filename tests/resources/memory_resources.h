@@ -43,15 +43,6 @@ class MemoryResources final : public ModuleResources {
     return {};
   }
 
-  ResourceBytes findWithLanguage(const std::u16string& type, const std::u16string& name,
-                                 uint16_t language) override {
-    for (auto& e : entries_)
-      if (equalsIgnoreAsciiCase(e.type, type) && equalsIgnoreAsciiCase(e.name, name) &&
-          e.language == language)
-        return {e.bytes.data(), e.bytes.size()};
-    return {};
-  }
-
   void enumerateNames(const std::u16string& type,
                       const std::function<bool(const std::u16string&)>& onName) override {
     ++nameEnumerations;

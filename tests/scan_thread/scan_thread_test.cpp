@@ -34,9 +34,6 @@ class ContainerResources final : public ModuleResources {
     if (type != u"TRACE_SIGNATURES" || name != u"IDR_TRACE_SIGNATURES") return {};
     return {container.data(), container.size()};
   }
-  ResourceBytes findWithLanguage(const std::u16string&, const std::u16string&, uint16_t) override {
-    return {};
-  }
   void enumerateNames(const std::u16string&, const std::function<bool(const std::u16string&)>&) override {}
   void enumerateLanguages(const std::u16string&, const std::u16string&,
                           const std::function<bool(uint16_t)>&) override {}

@@ -150,15 +150,6 @@ ResourceBytes DataFolderResources::find(const std::u16string& type, const std::u
   return ResourceBytes();
 }
 
-ResourceBytes DataFolderResources::findWithLanguage(const std::u16string& type,
-                                                    const std::u16string& name, uint16_t language) {
-  const std::u16string wantedType = upperAscii(type), wantedName = upperAscii(name);
-  for (auto& entry : entries_)
-    if (entry.type == wantedType && entry.name == wantedName && entry.language == language)
-      return bytesOf(entry);
-  return ResourceBytes();
-}
-
 void DataFolderResources::enumerateNames(const std::u16string& type,
                                          const std::function<bool(const std::u16string&)>& onName) {
   const std::u16string wantedType = upperAscii(type);
