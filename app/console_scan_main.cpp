@@ -227,21 +227,6 @@ void noticeNewerBuild(AppSettings& settings, const UpdateStamp& newest) {
                ") is available; this one has data of " + toUtf8(settings.lastUpdate.text()) + ".\n");
 }
 
-ScanOptions scanOptionsOf(const AppSettings& settings, const UiStrings& strings,
-                          const UpdateServerAddress& server) {
-  ScanOptions scan;
-  scan.osMajor = settings.osMajor;
-  scan.osMinor = settings.osMinor;
-  scan.localeTag = settings.localeTag;
-  scan.refer = settings.refer;
-  scan.debugDump = settings.debugDump;
-  scan.server = server;
-  scan.connectionTitle = strings.connection.title;
-  scan.connectionLine1 = strings.connection.line1;
-  scan.connectionLine2 = strings.connection.line2;
-  return scan;
-}
-
 // The scan phase: one scan on the real system, its progress shown by `host`, with the
 // indicator timer running while the reply is awaited. The trace diagnostics gathered
 // meanwhile are printed once the progress line has ended.
@@ -255,7 +240,7 @@ ScanOutcome scanPhase(const AppSettings& settings, const UiStrings& strings,
                     systemFileProbe(),    thirtyTwoBitView(), systemProcesses(),
                     systemVolumes(),      systemFileReader(), systemClock(),
                     diagnostics,          standardOutput()};
-  const ScanOptions scan = scanOptionsOf(settings, strings, server);
+  const ScanOptions scan = scanOptionsFor(settings, strings, server);
   ScanOutcome outcome;
   {
     IndicatorTimer timer(results.progress);

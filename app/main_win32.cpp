@@ -99,7 +99,7 @@ class Win32Startup final : public StartupSteps {
 
   bool askRetryConnection() override {
     const UiStrings::Connection& c = uiStrings().connection;
-    const std::u16string text = c.line1 + u"\r\n\r\n" + c.line2;
+    const std::u16string text = promptText(c);
     // Every answer but No asks again; under Wine the very first box of a session can fail
     // (0) while the desktop starts, and the next round shows it.
     return MessageBoxW(nullptr, wide(text), wide(c.title), MB_YESNO) != IDNO;
@@ -148,7 +148,7 @@ class Win32Startup final : public StartupSteps {
   }
   bool askDownloadUpdate() override {
     const UiStrings::Update& u = uiStrings().update;
-    const std::u16string text = u.line1 + u"\r\n\r\n" + u.line2;
+    const std::u16string text = promptText(u);
     return MessageBoxW(mainWindow(), wide(text), wide(u.title), MB_YESNO | MB_ICONWARNING) ==
            IDYES;
   }

@@ -98,8 +98,8 @@ ScanOutcome postUntilAnswered(HttpExchange& exchange, const std::string& documen
                               const std::vector<std::u16string>& sectionPaths, ScanLookupListener& listener,
                               const ScanOptions& options, ScanHost& host) {
   while (!exchange.postLookup(document, sectionPaths, listener)) {
-    const std::u16string message = options.connectionLine1 + u"\r\n\r\n" + options.connectionLine2;
-    if (!host.retryConnection(options.connectionTitle, message)) return ScanOutcome::GaveUp;
+    if (!host.retryConnection(options.connection.title, promptText(options.connection)))
+      return ScanOutcome::GaveUp;
   }
   return ScanOutcome::Completed;
 }
@@ -209,6 +209,19 @@ ScanOutcome runScan(const ScanSystem& system, const ScanOptions& options, ScanHo
   if (socketsStarted) stopSocketLibrary();
   results.ended.store(true, std::memory_order_release);
   return outcome;
+}
+
+ScanOptions scanOptionsFor(const AppSettings& settings, const UiStrings& strings,
+                           const UpdateServerAddress& server) {
+  ScanOptions options;
+  options.osMajor = settings.osMajor;
+  options.osMinor = settings.osMinor;
+  options.localeTag = settings.localeTag;
+  options.refer = settings.refer;
+  options.debugDump = settings.debugDump;
+  options.server = server;
+  options.connection = strings.connection;
+  return options;
 }
 
 }  // namespace vorunda

@@ -15,9 +15,11 @@
 #include "platform/sockets.h"
 #include "platform/standard_output.h"
 #include "platform/wow64.h"
+#include "resources/ui_strings.h"
 #include "scan/detection_list.h"
 #include "scan/scan_counters.h"
 #include "scan/scan_observer.h"
+#include "utils/app_settings.h"
 
 namespace vorunda {
 
@@ -103,10 +105,14 @@ struct ScanOptions {
   UpdateServerAddress server;
   SocketTimeouts timeouts;
   // The [connection] texts of the prompt.
-  std::u16string connectionTitle;
-  std::u16string connectionLine1;
-  std::u16string connectionLine2;
+  UiStrings::Connection connection;
 };
+
+// The options of a scan as both programs start it: the settings record's system, language,
+// referrer and debug switch, the chosen update server and the connection prompt's texts.
+// The dump folder and the time-outs keep their defaults.
+ScanOptions scanOptionsFor(const AppSettings& settings, const UiStrings& strings,
+                           const UpdateServerAddress& server);
 
 enum class ScanOutcome {
   Completed,  // the lookup was posted and its reply read

@@ -130,17 +130,9 @@ ScanHost& windowScanHost() { return theWindowScanHost(); }
 bool startWindowScan() {
   const AppSettings& settings = appSettings();
   const UiStrings& strings = uiStrings();
-  ScanJob* job = new ScanJob;
-  ScanOptions& options = job->options;
-  options.osMajor = settings.osMajor;
-  options.osMinor = settings.osMinor;
-  options.localeTag = settings.localeTag;
-  options.refer = settings.refer;
-  options.debugDump = settings.debugDump;
-  chooseUpdateServer(settings, toUtf8(skinConfig().services.updateServer), options.server);
-  options.connectionTitle = strings.connection.title;
-  options.connectionLine1 = strings.connection.line1;
-  options.connectionLine2 = strings.connection.line2;
+  UpdateServerAddress server;
+  chooseUpdateServer(settings, toUtf8(skinConfig().services.updateServer), server);
+  ScanJob* job = new ScanJob{scanOptionsFor(settings, strings, server)};
 
   ScanResults& results = scanResults();
   theWindowScanHost().setUserInterfaceThread(GetCurrentThreadId());

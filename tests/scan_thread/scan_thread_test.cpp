@@ -121,9 +121,9 @@ class ScanThread : public testing::Test {
     options.localeTag = u"de";
     options.refer = u"";
     options.dumpFolder = fromUtf8(dumpFolder.string() + "/");
-    options.connectionTitle = u"Connection";
-    options.connectionLine1 = u"No connection.";
-    options.connectionLine2 = u"Try again?";
+    options.connection.title = u"Connection";
+    options.connection.line1 = u"No connection.";
+    options.connection.line2 = u"Try again?";
     options.timeouts.connectMilliseconds = 2000;
     options.timeouts.receiveMilliseconds = 2000;
   }
@@ -234,6 +234,42 @@ TEST_F(ScanThread, NoConnectionPromptsUntilTheUserGivesUp) {
   EXPECT_FALSE(results.lookupDone.load());
   EXPECT_TRUE(results.ended.load());
   EXPECT_LT(results.progress.counters.progressPercent.load(), 100u);
+}
+
+// Both programs start their scan with these options: every field the scan reads from the
+// settings record and the strings arrives, nothing else is set.
+TEST(ScanOptionsFor, CarriesTheSettingsTheStringsAndTheServer) {
+  AppSettings settings;
+  settings.osMajor = 10;
+  settings.osMinor = 2;
+  settings.localeTag = u"fr-fr";
+  settings.refer = u"partner";
+  settings.debugDump = true;
+  settings.serverOverride = "10.0.0.1:8080";  // already resolved into the server below
+  UiStrings strings;
+  strings.connection.title = u"Verbindung";
+  strings.connection.line1 = u"Keine Verbindung.";
+  strings.connection.line2 = u"Nochmals?";
+  strings.connection.ok = u"OK";
+  UpdateServerAddress server;
+  ASSERT_TRUE(parseUpdateServer("updates.example:81", server));
+
+  const ScanOptions options = scanOptionsFor(settings, strings, server);
+  EXPECT_EQ(options.osMajor, 10u);
+  EXPECT_EQ(options.osMinor, 2u);
+  EXPECT_EQ(options.localeTag, u"fr-fr");
+  EXPECT_EQ(options.refer, u"partner");
+  EXPECT_TRUE(options.debugDump);
+  EXPECT_EQ(options.server.host, "updates.example");
+  EXPECT_EQ(options.server.port, "81");
+  EXPECT_EQ(options.server.hostHeader, "updates.example:81");
+  EXPECT_EQ(options.connection.title, u"Verbindung");
+  EXPECT_EQ(promptText(options.connection), u"Keine Verbindung.\r\n\r\nNochmals?");
+  EXPECT_TRUE(options.dumpFolder.empty());
+  const SocketTimeouts defaults;
+  EXPECT_EQ(options.timeouts.connectMilliseconds, defaults.connectMilliseconds);
+  EXPECT_EQ(options.timeouts.receiveMilliseconds, defaults.receiveMilliseconds);
+  EXPECT_EQ(options.timeouts.replyMilliseconds, defaults.replyMilliseconds);
 }
 
 TEST_F(ScanThread, EmptyContainerStillScansFilesAndPosts) {
