@@ -17,7 +17,7 @@
 #include "app/console_report.h"
 #include "scan_thread/scan_thread.h"
 #include "app/settings_phase.h"
-#include "lookup/update_server.h"
+#include "utils/service_addresses.h"
 #include "lookup/version_query.h"
 #include "utils/app_settings.h"
 #include "platform/date_time_format.h"
@@ -196,12 +196,11 @@ bool readSettings(const ConsoleOptions& options, AppSettings& settings, UiString
   ModuleResources& resources = ownModuleResources();
   loadUiStrings(resources, settings.langId, strings);
 
-  ServiceAddresses services;
-  loadServiceAddresses(resources, services);
-  if (chooseUpdateServer(settings, toUtf8(services.updateServer), server)) return true;
+  resolveServices(settings, resources);
+  server = settings.services.updateServer;
+  if (settings.services.updateServerUsable) return true;
   writeError("vorunda-scan: no usable update server address \"" +
-             (settings.serverOverride.empty() ? toUtf8(services.updateServer) : settings.serverOverride) +
-             "\"\n");
+             settings.services.updateServerText + "\"\n");
   return false;
 }
 
@@ -230,8 +229,8 @@ void noticeNewerBuild(AppSettings& settings, const UpdateStamp& newest) {
 // The scan phase: one scan on the real system, its progress shown by `host`, with the
 // indicator timer running while the reply is awaited. The trace diagnostics gathered
 // meanwhile are printed once the progress line has ended.
-ScanOutcome scanPhase(const AppSettings& settings, const UiStrings& strings,
-                      const UpdateServerAddress& server, ConsoleHost& host, ScanResults& results) {
+ScanOutcome scanPhase(const AppSettings& settings, const UiStrings& strings, ConsoleHost& host,
+                      ScanResults& results) {
   results.progress.setObserver(&host);
   results.progress.setOnlineLookupText(strings.scanner.onlineLookup);
 
@@ -240,7 +239,7 @@ ScanOutcome scanPhase(const AppSettings& settings, const UiStrings& strings,
                     systemFileProbe(),    thirtyTwoBitView(), systemProcesses(),
                     systemVolumes(),      systemFileReader(), systemClock(),
                     diagnostics,          standardOutput()};
-  const ScanOptions scan = scanOptionsFor(settings, strings, server);
+  const ScanOptions scan = scanOptionsFor(settings, strings);
   ScanOutcome outcome;
   {
     IndicatorTimer timer(results.progress);
@@ -305,7 +304,7 @@ int run() {
 
   ScanResults results;
   ConsoleHost host(results, options.retries);
-  const ScanOutcome outcome = scanPhase(settings, strings, server, host, results);
+  const ScanOutcome outcome = scanPhase(settings, strings, host, results);
   return reportPhase(outcome, results, options, settings, server);
 }
 

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "lookup/update_server.h"
+#include "utils/service_addresses.h"
 #include "platform/sockets.h"
 #include "platform/standard_output.h"
 #include "utils/update_stamp.h"

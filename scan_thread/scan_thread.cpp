@@ -211,15 +211,14 @@ ScanOutcome runScan(const ScanSystem& system, const ScanOptions& options, ScanHo
   return outcome;
 }
 
-ScanOptions scanOptionsFor(const AppSettings& settings, const UiStrings& strings,
-                           const UpdateServerAddress& server) {
+ScanOptions scanOptionsFor(const AppSettings& settings, const UiStrings& strings) {
   ScanOptions options;
   options.osMajor = settings.osMajor;
   options.osMinor = settings.osMinor;
   options.localeTag = settings.localeTag;
   options.refer = settings.refer;
   options.debugDump = settings.debugDump;
-  options.server = server;
+  options.server = settings.services.updateServer;
   options.connection = strings.connection;
   return options;
 }

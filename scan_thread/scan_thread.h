@@ -10,7 +10,7 @@
 
 #include "scan_thread/scan_thread_verdict.h"
 #include "lookup/http_exchange.h"
-#include "lookup/update_server.h"
+#include "utils/service_addresses.h"
 #include "platform/clock.h"
 #include "platform/sockets.h"
 #include "platform/standard_output.h"
@@ -109,10 +109,9 @@ struct ScanOptions {
 };
 
 // The options of a scan as both programs start it: the settings record's system, language,
-// referrer and debug switch, the chosen update server and the connection prompt's texts.
+// referrer, debug switch and resolved update server, and the connection prompt's texts.
 // The dump folder and the time-outs keep their defaults.
-ScanOptions scanOptionsFor(const AppSettings& settings, const UiStrings& strings,
-                           const UpdateServerAddress& server);
+ScanOptions scanOptionsFor(const AppSettings& settings, const UiStrings& strings);
 
 enum class ScanOutcome {
   Completed,  // the lookup was posted and its reply read

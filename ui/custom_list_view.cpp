@@ -69,7 +69,7 @@ void fillListViewSkin(const SkinConfig& config, const UiStrings& strings, const 
   skin.minusBox = images.minusBox;
   skin.plusBox = images.plusBox;
   skin.locationIcon = images.locationIcon;
-  skin.encyclopediaBase = encyclopediaBase(config.services.encyclopediaUrl, settings.serverOverride);
+  skin.encyclopediaBase = settings.services.encyclopediaBase;
   skin.langId = settings.langId;
 }
 

@@ -31,7 +31,7 @@ struct ListViewSkin {
   COLORREF nameColor = 0, riskColor = 0, locationsColor = 0;
   SkinImage minusBox, plusBox, locationIcon;
   UiStrings::Scanner strings;    // Diagnosis, Details, ViewDetails, the count and risk texts
-  std::u16string encyclopediaBase;  // scheme and host (encyclopediaBase())
+  std::u16string encyclopediaBase;  // scheme and host (ServiceEndpoints::encyclopediaBase)
   uint16_t langId = 0;              // the program's language: picks the page's language
 };
 

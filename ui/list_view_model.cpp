@@ -216,13 +216,6 @@ std::u16string detectionDetailText(const UiStrings::Scanner& strings, DetectionS
   return text;
 }
 
-std::u16string encyclopediaBase(std::u16string_view configuredUrl, std::string_view serverOverride) {
-  if (!serverOverride.empty()) return u"http://" + fromAscii(serverOverride);
-  std::u16string base(configuredUrl);
-  while (!base.empty() && base.back() == u'/') base.pop_back();
-  return base;
-}
-
 static bool carriedAsItIs(char16_t c) {
   if (c <= 0x20 || c >= 0x7F) return false;
   return c != u'"' && c != u'#' && c != u'%' && c != u'&' && c != u'+';

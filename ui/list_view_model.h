@@ -189,11 +189,6 @@ bool applyWheel(ListViewState& state, int32_t delta, int32_t& newPosition);
 std::u16string detectionDetailText(const UiStrings::Scanner& strings, DetectionSource source,
                                    uint32_t locationCount, RiskLevel risk);
 
-// Scheme and host of the encyclopedia pages: "http://" and the -u=HOST[:PORT] value when
-// the program was pointed at another deployment, else CONFIG's EncyclopediaUrl without a
-// trailing slash.
-std::u16string encyclopediaBase(std::u16string_view configuredUrl, std::string_view serverOverride);
-
 // The encyclopedia page of a detection: the base, the path of the language (primary
 // language of `langId` 7 German "/de/malware/?", 12 French "/fr/malware/?", otherwise
 // "/en/malware/?"), "Adware.Win32." for a trace detection, then the name with every

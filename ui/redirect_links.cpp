@@ -62,12 +62,6 @@ std::u16string redirectLinkAddress(std::u16string_view serviceBase, LinkKind kin
   return address;
 }
 
-std::u16string redirectServiceBase(std::u16string_view configuredRedirectUrl,
-                                   std::string_view serverOverride) {
-  if (serverOverride.empty()) return std::u16string(configuredRedirectUrl);
-  return u"http://" + fromAscii(serverOverride) + u"/redirect?";
-}
-
 bool openWithOneRetry(ShellOpen& shell, const std::u16string& address) {
   if (shell.open(address)) return true;
   return shell.open(address);

@@ -77,7 +77,4 @@ void releaseScanResults();
 // was invalidated before it) and before reading the state it draws.
 PendingViews& pendingViews();
 
-// The redirect service's address (CONFIG RedirectUrl, or the -u= host and port).
-std::u16string& redirectServiceAddress();
-
 }  // namespace vorunda

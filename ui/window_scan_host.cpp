@@ -5,7 +5,7 @@
 
 #include <iostream>
 
-#include "lookup/update_server.h"
+#include "utils/service_addresses.h"
 #include "platform/environment.h"
 #include "platform/file_probe.h"
 #include "platform/file_reader.h"
@@ -130,9 +130,7 @@ ScanHost& windowScanHost() { return theWindowScanHost(); }
 bool startWindowScan() {
   const AppSettings& settings = appSettings();
   const UiStrings& strings = uiStrings();
-  UpdateServerAddress server;
-  chooseUpdateServer(settings, toUtf8(skinConfig().services.updateServer), server);
-  ScanJob* job = new ScanJob{scanOptionsFor(settings, strings, server)};
+  ScanJob* job = new ScanJob{scanOptionsFor(settings, strings)};
 
   ScanResults& results = scanResults();
   theWindowScanHost().setUserInterfaceThread(GetCurrentThreadId());

@@ -245,16 +245,14 @@ TEST(ScanOptionsFor, CarriesTheSettingsTheStringsAndTheServer) {
   settings.localeTag = u"fr-fr";
   settings.refer = u"partner";
   settings.debugDump = true;
-  settings.serverOverride = "10.0.0.1:8080";  // already resolved into the server below
+  ASSERT_TRUE(parseUpdateServer("updates.example:81", settings.services.updateServer));
   UiStrings strings;
   strings.connection.title = u"Verbindung";
   strings.connection.line1 = u"Keine Verbindung.";
   strings.connection.line2 = u"Nochmals?";
   strings.connection.ok = u"OK";
-  UpdateServerAddress server;
-  ASSERT_TRUE(parseUpdateServer("updates.example:81", server));
 
-  const ScanOptions options = scanOptionsFor(settings, strings, server);
+  const ScanOptions options = scanOptionsFor(settings, strings);
   EXPECT_EQ(options.osMajor, 10u);
   EXPECT_EQ(options.osMinor, 2u);
   EXPECT_EQ(options.localeTag, u"fr-fr");

@@ -62,7 +62,7 @@ void loadInterfaceOnce() {
   int32_t exitChoice = 1;
   loadSkinConfig(ownModuleResources(), systemDateTimeFormat(), settings, skinConfig(), exitChoice);
   interfaceState().exitChoice = exitChoice;
-  redirectServiceAddress() = u"http://127.0.0.1:9/redirect?";
+  settings.services.redirectBase = u"http://127.0.0.1:9/redirect?";
   createSkinFonts(skinConfig());
   HINSTANCE instance = GetModuleHandleW(nullptr);
   EXPECT_TRUE(registerMainWindowClass(instance)) << GetLastError();

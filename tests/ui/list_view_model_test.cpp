@@ -437,15 +437,6 @@ TEST(ListViewModel, DetailTextBySourceCountAndRisk) {
   EXPECT_EQ(toUtf8(formatCount(u"no count", 7)), "no count");
 }
 
-TEST(ListViewModel, EncyclopediaBaseFromConfigOrTheServerSwitch) {
-  EXPECT_EQ(toUtf8(encyclopediaBase(u"http://www.vorunda.example", "")), "http://www.vorunda.example");
-  EXPECT_EQ(toUtf8(encyclopediaBase(u"http://www.vorunda.example/", "")), "http://www.vorunda.example");
-  EXPECT_EQ(toUtf8(encyclopediaBase(u"http://www.vorunda.example", "127.0.0.1:8080")),
-            "http://127.0.0.1:8080");
-  EXPECT_EQ(toUtf8(encyclopediaBase(u"http://www.vorunda.example", "updates.local")),
-            "http://updates.local");
-}
-
 // Language, source and the name's encoding, with names that a plain address would send
 // to another page or to none.
 TEST(ListViewModel, EncyclopediaAddressPerLanguageAndSource) {

@@ -63,14 +63,6 @@ TEST(RedirectLinks, LongReferrerIsNotCut) {
   EXPECT_EQ(address.substr(address.size() - refer.size()), refer);
 }
 
-TEST(RedirectLinks, ServiceAddressFollowsTheServerSwitch) {
-  EXPECT_EQ(toUtf8(redirectServiceBase(kBase, "")), toUtf8(kBase));
-  EXPECT_EQ(toUtf8(redirectServiceBase(kBase, "127.0.0.1:8080")),
-            "http://127.0.0.1:8080/redirect?");
-  EXPECT_EQ(toUtf8(redirectServiceBase(kBase, "update.example")),
-            "http://update.example/redirect?");
-}
-
 // Records every open and answers from a script of results.
 class RecordingShell final : public ShellOpen {
  public:
