@@ -1,7 +1,7 @@
 // The command-line scanner.
 #include "app/command_line.h"
 
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 namespace {

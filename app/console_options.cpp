@@ -1,7 +1,7 @@
 // Parsing the console scanner's arguments.
 #include "app/console_options.h"
 
-#include "platform/decimal.h"
+#include "utils/decimal.h"
 
 namespace vorunda {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/scan_thread.h"
+#include "scan_thread/scan_thread.h"
 
 namespace vorunda {
 

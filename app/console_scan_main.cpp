@@ -15,11 +15,11 @@
 
 #include "app/console_options.h"
 #include "app/console_report.h"
-#include "app/scan_thread.h"
+#include "scan_thread/scan_thread.h"
 #include "app/settings_phase.h"
-#include "lookup/update_server.h"
+#include "utils/service_addresses.h"
 #include "lookup/version_query.h"
-#include "platform/app_settings.h"
+#include "utils/app_settings.h"
 #include "platform/date_time_format.h"
 #include "platform/environment.h"
 #include "platform/file_probe.h"
@@ -30,7 +30,7 @@
 #include "platform/registry.h"
 #include "platform/standard_output.h"
 #include "platform/system_info.h"
-#include "platform/text.h"
+#include "utils/text.h"
 #include "platform/tree_listing.h"
 #include "platform/volumes.h"
 #include "platform/win32/wide.h"
@@ -197,12 +197,11 @@ bool readSettings(const ConsoleOptions& options, AppSettings& settings, UiString
   ModuleResources& resources = ownModuleResources();
   loadUiStrings(resources, settings.langId, strings);
 
-  ServiceAddresses services;
-  loadServiceAddresses(resources, services);
-  if (chooseUpdateServer(settings, toUtf8(services.updateServer), server)) return true;
+  resolveServices(settings, resources);
+  server = settings.services.updateServer;
+  if (settings.services.updateServerUsable) return true;
   writeError("vorunda-scan: no usable update server address \"" +
-             (settings.serverOverride.empty() ? toUtf8(services.updateServer) : settings.serverOverride) +
-             "\"\n");
+             settings.services.updateServerText + "\"\n");
   return false;
 }
 
@@ -228,26 +227,11 @@ void noticeNewerBuild(AppSettings& settings, const UpdateStamp& newest) {
                ") is available; this one has data of " + toUtf8(settings.lastUpdate.text()) + ".\n");
 }
 
-ScanOptions scanOptionsOf(const AppSettings& settings, const UiStrings& strings,
-                          const UpdateServerAddress& server) {
-  ScanOptions scan;
-  scan.osMajor = settings.osMajor;
-  scan.osMinor = settings.osMinor;
-  scan.localeTag = settings.localeTag;
-  scan.refer = settings.refer;
-  scan.debugDump = settings.debugDump;
-  scan.server = server;
-  scan.connectionTitle = strings.connection.title;
-  scan.connectionLine1 = strings.connection.line1;
-  scan.connectionLine2 = strings.connection.line2;
-  return scan;
-}
-
 // The scan phase: one scan on the real system, its progress shown by `host`, with the
 // indicator timer running while the reply is awaited. The trace diagnostics gathered
 // meanwhile are printed once the progress line has ended.
-ScanOutcome scanPhase(const AppSettings& settings, const UiStrings& strings,
-                      const UpdateServerAddress& server, bool perTrace, ConsoleHost& host,
+ScanOutcome scanPhase(const AppSettings& settings, const UiStrings& strings, bool perTrace,
+                      ConsoleHost& host,
                       ScanResults& results) {
   results.progress.setObserver(&host);
   results.progress.setOnlineLookupText(strings.scanner.onlineLookup);
@@ -258,7 +242,7 @@ ScanOutcome scanPhase(const AppSettings& settings, const UiStrings& strings,
                     systemVolumes(),      systemFileReader(), systemClock(),
                     diagnostics,          standardOutput()};
   if (!perTrace) system.listing = &systemTreeListing();
-  const ScanOptions scan = scanOptionsOf(settings, strings, server);
+  const ScanOptions scan = scanOptionsFor(settings, strings);
   ScanOutcome outcome;
   {
     IndicatorTimer timer(results.progress);
@@ -323,7 +307,7 @@ int run() {
 
   ScanResults results;
   ConsoleHost host(results, options.retries);
-  const ScanOutcome outcome = scanPhase(settings, strings, server, options.perTrace, host, results);
+  const ScanOutcome outcome = scanPhase(settings, strings, options.perTrace, host, results);
   return reportPhase(outcome, results, options, settings, server);
 }
 

@@ -1,7 +1,7 @@
 // The locale tag rows, grouped by primary language.
 #include "app/locale_tags.h"
 
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 namespace {

@@ -7,16 +7,16 @@
 
 #include "app/settings_phase.h"
 #include "app/startup_sequence.h"
-#include "lookup/update_server.h"
+#include "utils/service_addresses.h"
 #include "lookup/version_query.h"
-#include "platform/app_settings.h"
+#include "utils/app_settings.h"
 #include "platform/date_time_format.h"
 #include "platform/module_resources.h"
 #include "platform/shell_open.h"
 #include "platform/sockets.h"
 #include "platform/standard_output.h"
 #include "platform/system_info.h"
-#include "platform/text.h"
+#include "utils/text.h"
 #include "platform/win32/wide.h"
 #include "resources/skin_config.h"
 #include "resources/ui_strings.h"
@@ -69,22 +69,17 @@ class Win32Startup final : public StartupSteps {
   }
 
   VersionCheck queryVersion(UpdateStamp& stamp) override {
-    // The update server is known before the skin: CONFIG's address or the -u= switch.
-    if (!serverChosen_) {
-      ServiceAddresses services;
-      loadServiceAddresses(ownModuleResources(), services);
-      serverUsable_ = chooseUpdateServer(appSettings(), toUtf8(services.updateServer), server_);
-      serverChosen_ = true;
-    }
-    if (!serverUsable_) return VersionCheck::noConnection;
+    // The update server is known before the skin: resolved with the settings.
+    const ServiceEndpoints& services = appSettings().services;
+    if (!services.updateServerUsable) return VersionCheck::noConnection;
 
     // The query runs on a worker thread while this thread keeps the start-up window
     // answering, so that Cancel works however long the server takes.
     auto job = std::make_shared<VersionJob>();
-    job->server = server_;
+    job->server = services.updateServer;
     job->stamp = stamp;
     if (!job->done) {
-      return queryServerVersion(server_, stamp, standardOutput()) ? VersionCheck::answered
+      return queryServerVersion(services.updateServer, stamp, standardOutput()) ? VersionCheck::answered
                                                                   : VersionCheck::noConnection;
     }
     std::thread([job] {
@@ -99,7 +94,7 @@ class Win32Startup final : public StartupSteps {
 
   bool askRetryConnection() override {
     const UiStrings::Connection& c = uiStrings().connection;
-    const std::u16string text = c.line1 + u"\r\n\r\n" + c.line2;
+    const std::u16string text = promptText(c);
     // Every answer but No asks again; under Wine the very first box of a session can fail
     // (0) while the desktop starts, and the next round shows it.
     return MessageBoxW(nullptr, wide(text), wide(c.title), MB_YESNO) != IDNO;
@@ -112,8 +107,6 @@ class Win32Startup final : public StartupSteps {
     loadSkinConfig(ownModuleResources(), systemDateTimeFormat(), settings, skinConfig(),
                    exitChoice);
     interfaceState().exitChoice = exitChoice;
-    redirectServiceAddress() =
-        redirectServiceBase(skinConfig().services.redirectUrl, settings.serverOverride);
     return settings.lastUpdate;
   }
   void setUpdateAvailable(bool available) override { appSettings().updateAvailable = available; }
@@ -148,14 +141,14 @@ class Win32Startup final : public StartupSteps {
   }
   bool askDownloadUpdate() override {
     const UiStrings::Update& u = uiStrings().update;
-    const std::u16string text = u.line1 + u"\r\n\r\n" + u.line2;
+    const std::u16string text = promptText(u);
     return MessageBoxW(mainWindow(), wide(text), wide(u.title), MB_YESNO | MB_ICONWARNING) ==
            IDYES;
   }
   void openDownloadLink() override {
     const AppSettings& settings = appSettings();
     openWithOneRetry(systemShellOpen(),
-                     redirectLinkAddress(redirectServiceAddress(), LinkKind::DownloadRz3mesa,
+                     redirectLinkAddress(settings.services.redirectBase, LinkKind::DownloadRz3mesa,
                                          settings.langId, settings.refer, false));
   }
   void closeMainWindow() override { SendMessageW(mainWindow(), WM_CLOSE, 0, 0); }
@@ -168,9 +161,6 @@ class Win32Startup final : public StartupSteps {
   HINSTANCE instance_;
   int showCommand_;
   StartupWindow startupWindow_;
-  bool serverChosen_ = false;
-  bool serverUsable_ = false;
-  UpdateServerAddress server_;
 };
 
 }  // namespace
@@ -179,6 +169,7 @@ class Win32Startup final : public StartupSteps {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
   vorunda::runSettingsPhase(vorunda::appSettings(), vorunda::systemInfo(),
                             commandLine ? commandLine : "");
+  vorunda::resolveServices(vorunda::appSettings(), vorunda::ownModuleResources());
   vorunda::Win32Startup startup(instance, showCommand);
   const int exitCode = vorunda::runStartup(startup);
   // A scan thread may still be running (the window was closed during the scan), or a

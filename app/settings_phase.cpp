@@ -5,7 +5,8 @@
 
 #include "app/command_line.h"
 #include "app/locale_tags.h"
-#include "platform/text.h"
+#include "resources/skin_config.h"
+#include "utils/text.h"
 
 namespace vorunda {
 
@@ -39,6 +40,12 @@ void runSettingsPhase(AppSettings& settings, SystemInfo& system, std::string_vie
   if (options.langId != 0) settings.langId = options.langId;
   settings.debugDump = options.debugDump;
   settings.serverOverride = options.serverOverride;
+}
+
+void resolveServices(AppSettings& settings, ModuleResources& resources) {
+  ServiceAddresses configured;
+  loadServiceAddresses(resources, configured);
+  settings.services = resolveServiceEndpoints(configured, settings.serverOverride);
 }
 
 }  // namespace vorunda

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/update_stamp.h"
+#include "utils/update_stamp.h"
 
 namespace vorunda {
 

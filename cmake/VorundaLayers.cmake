@@ -1,10 +1,10 @@
 # The layers of the program, lowest first. Each row is a path prefix (relative to the
 # source root) and its layer number; the longest matching prefix decides. A file may include
-# (and a library may link) what lies in a lower layer or in its own folder; the folders of
-# the top program layer (app, ui, reports) may also use each other. The scan thread sits in
-# app/ but forms a layer of its own below the rest of app/, so it cannot reach the
-# settings record or the window. Tools and the server stand beside the program and may use
-# any of its layers; nothing in the program may use them.
+# (and a library may link) what lies in a lower layer or in its own folder, so the rows
+# also order the top of the program: the reports below the window code, the window code
+# below the programs in app/. Folders sharing a number (scan and resources) may not use
+# each other. Tools and the server stand beside the program and may use any of its layers;
+# nothing in the program may use them.
 #
 # Used two ways:
 #   cmake -DROOT=<source root> -P cmake/VorundaLayers.cmake
@@ -13,17 +13,17 @@
 #   include(VorundaLayers) + vorunda_check_link_layers(targets...)
 #     checks the same rule on the libraries the given targets link (at configure time).
 set(VORUNDA_LAYERS
-  "platform/=0"
-  "scan/=1"
-  "resources/=1"
-  "lookup/=2"
-  "app/scan_thread=3"
-  "app/=4"
-  "ui/=4"
-  "reports/=4"
-  "tools/=5"
-  "server/=5")
-set(VORUNDA_TOP_PROGRAM_LAYER 4)
+  "utils/=0"
+  "platform/=1"
+  "scan/=2"
+  "resources/=2"
+  "lookup/=3"
+  "scan_thread/=4"
+  "reports/=5"
+  "ui/=6"
+  "app/=7"
+  "tools/=8"
+  "server/=8")
 
 # Sets <rank_var> and <group_var> for a path relative to the source root; both are empty
 # when the path lies in no layered folder.
@@ -52,8 +52,6 @@ endfunction()
 function(vorunda_layer_allows from_rank from_group to_rank to_group result_var)
   set(allowed FALSE)
   if(to_rank LESS from_rank OR to_group STREQUAL from_group)
-    set(allowed TRUE)
-  elseif(to_rank EQUAL VORUNDA_TOP_PROGRAM_LAYER AND from_rank EQUAL VORUNDA_TOP_PROGRAM_LAYER)
     set(allowed TRUE)
   endif()
   set(${result_var} ${allowed} PARENT_SCOPE)
@@ -116,6 +114,8 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   if(NOT ROOT)
     message(FATAL_ERROR "usage: cmake -DROOT=<source root> -P VorundaLayers.cmake")
   endif()
+  # A relative root (-DROOT=.) would make the globs below find nothing.
+  get_filename_component(ROOT "${ROOT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
   set(faults "")
   set(checked 0)
   foreach(row IN LISTS VORUNDA_LAYERS)
@@ -124,7 +124,7 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     file(GLOB_RECURSE files RELATIVE "${ROOT}" "${ROOT}/${prefix}*.h" "${ROOT}/${prefix}*.cpp"
          "${ROOT}/${prefix}*.c" "${ROOT}/${prefix}*.rc")
     foreach(file IN LISTS files)
-      # Only the row that owns the file checks it (app/ must not check app/scan_thread.*).
+      # Only the row that owns the file checks it (a longer prefix may own a file below it).
       vorunda_layer_of("${file}" from_rank from_group)
       if(NOT from_group STREQUAL prefix)
         continue()
@@ -153,6 +153,9 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   endforeach()
   if(faults)
     message(FATAL_ERROR "Includes against the layers:${faults}")
+  endif()
+  if(checked EQUAL 0)
+    message(FATAL_ERROR "Layers: no source file found under ${ROOT}")
   endif()
   message(STATUS "Layers: ${checked} files checked, every include points downward")
 endif()

@@ -6,7 +6,7 @@
 
 #include "lookup/lookup_request.h"
 #include "platform/standard_output.h"
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "lookup/reply_reader.h"
-#include "lookup/update_server.h"
+#include "utils/service_addresses.h"
 #include "platform/sockets.h"
 #include "platform/standard_output.h"
 

@@ -5,8 +5,9 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/decimal.h"
-#include "platform/text.h"
+#include "utils/decimal.h"
+#include "platform/codepage.h"
+#include "utils/text.h"
 
 namespace vorunda {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "lookup/http_exchange.h"
 #include "lookup/reply_reader.h"
-#include "platform/decimal.h"
+#include "utils/decimal.h"
 
 namespace vorunda {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <cstddef>
 
-#include "lookup/update_server.h"
+#include "utils/service_addresses.h"
 #include "platform/sockets.h"
 #include "platform/standard_output.h"
-#include "platform/update_stamp.h"
+#include "utils/update_stamp.h"
 
 namespace vorunda {
 

@@ -3,13 +3,9 @@
 
 #include <cstdint>
 
-namespace vorunda {
+#include "utils/file_time.h"  // LocalTime
 
-// A local date and time with the fields of a SYSTEMTIME.
-struct LocalTime {
-  uint16_t year = 0, month = 0, dayOfWeek = 0, day = 0;
-  uint16_t hour = 0, minute = 0, second = 0, milliseconds = 0;
-};
+namespace vorunda {
 
 class Clock {
  public:

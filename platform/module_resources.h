@@ -24,10 +24,6 @@ class ModuleResources {
   // SizeofResource + LockResource on the program's own module.
   virtual ResourceBytes find(const std::u16string& type, const std::u16string& name) = 0;
 
-  // FindResourceExW for one language, then the same.
-  virtual ResourceBytes findWithLanguage(const std::u16string& type, const std::u16string& name,
-                                         uint16_t language) = 0;
-
   // EnumResourceNamesW over `type`; the callback returns false to stop.
   virtual void enumerateNames(const std::u16string& type,
                               const std::function<bool(const std::u16string& name)>& onName) = 0;

@@ -1,6 +1,6 @@
 // The file system redirector of a 32-bit process on 64-bit Windows, applied to a path by
 // the x86_64 build, which the system does not redirect.
-#include "platform/text.h"
+#include "utils/text.h"
 #include "platform/wow64.h"
 
 namespace vorunda {

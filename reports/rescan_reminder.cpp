@@ -1,8 +1,8 @@
 // The rescan reminder's run time, naming and order of calls.
 #include "reports/rescan_reminder.h"
 
-#include "platform/text.h"
-#include "reports/file_time.h"
+#include "utils/text.h"
+#include "utils/file_time.h"
 
 namespace vorunda {
 

@@ -1,9 +1,10 @@
 // Composition of the scan log's text.
 #include "reports/scan_log.h"
 
-#include "platform/text.h"
-#include "reports/file_time.h"
-#include "ui/results_page.h"
+#include "utils/file_time.h"
+#include "reports/incomplete_causes.h"
+#include "utils/placeholders.h"
+#include "utils/text.h"
 
 namespace vorunda {
 namespace {
@@ -26,13 +27,6 @@ void addCount(std::u16string& text, const std::u16string& label, uint32_t value)
 }
 
 }  // namespace
-
-std::u16string withTextPlaceholder(std::u16string_view format, std::u16string_view value) {
-  std::u16string text(format);
-  const size_t at = text.find(u"%s");
-  if (at != std::u16string::npos) text.replace(at, 2, value);
-  return text;
-}
 
 std::u16string scanTimeText(uint16_t langId, const LocalTime& time, DateTimeFormat& formats) {
   const std::u16string date = formats.shortDate(langId, time);
@@ -66,7 +60,7 @@ std::u16string scanLogText(const UiStrings& strings, const AppSettings& settings
   const ScanCounters& counters = results.progress.counters;
   std::u16string text;
 
-  addLine(text, withTextPlaceholder(words.title, settings.versionText));
+  addLine(text, formatText(words.title, settings.versionText));
   addLine(text, words.lastUpdate + u" " + settings.lastUpdateText);
   addLine(text, u"");
   const ScanVerdict verdict = scanVerdict(results);

@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/app_settings.h"
+#include "utils/app_settings.h"
 #include "platform/clock.h"
 #include "platform/date_time_format.h"
 #include "resources/ui_strings.h"
-#include "app/scan_thread.h"
+#include "scan_thread/scan_thread.h"
 
 namespace vorunda {
 
@@ -42,8 +42,5 @@ std::u16string scanDurationText(uint16_t langId, const LocalTime& start, const L
 
 // "scan_yyMMdd-HHmmss.log" of the scan's start, the Save dialog's proposal.
 std::u16string defaultLogFileName(const LocalTime& start);
-
-// `format` with its first "%s" replaced by `value`; unchanged when it has none.
-std::u16string withTextPlaceholder(std::u16string_view format, std::u16string_view value);
 
 }  // namespace vorunda

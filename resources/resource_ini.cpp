@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "platform/decimal.h"
-#include "platform/text.h"
+#include "utils/decimal.h"
+#include "utils/text.h"
 
 namespace vorunda {
 namespace {

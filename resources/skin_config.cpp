@@ -1,7 +1,7 @@
 // SkinConfig: the tables of CONFIG keys and the loading that walks them.
 #include "resources/skin_config.h"
 
-#include "platform/text.h"
+#include "utils/text.h"
 #include "resources/resource_ini.h"
 
 namespace vorunda {

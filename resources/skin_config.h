@@ -9,10 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/app_settings.h"
+#include "utils/service_addresses.h"
+#include "utils/app_settings.h"
 #include "platform/date_time_format.h"
 #include "platform/module_resources.h"
-#include "platform/update_stamp.h"
+#include "utils/update_stamp.h"
 
 namespace vorunda {
 
@@ -54,13 +55,6 @@ struct SkinRect {
 struct CaptionBox {
   int32_t x = 0, y = 0, width = 0, height = 0;
   TextAlignment alignment = TextAlignment::Center;
-};
-
-// The addresses of the maker's services, CONFIG [General] UpdateServer (host, optionally
-// ":port"), RedirectUrl (up to and including its "?") and EncyclopediaUrl (scheme and
-// host). Start-up needs the update server before the skin is loaded.
-struct ServiceAddresses {
-  std::u16string updateServer, redirectUrl, encyclopediaUrl;
 };
 
 struct SkinConfig {

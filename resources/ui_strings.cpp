@@ -161,6 +161,22 @@ bool findStringsResource(ModuleResources& resources, uint16_t langId, std::u16st
   return false;
 }
 
+namespace {
+
+std::u16string twoLinePrompt(const std::u16string& line1, const std::u16string& line2) {
+  return line1 + u"\r\n\r\n" + line2;
+}
+
+}  // namespace
+
+std::u16string promptText(const UiStrings::Connection& connection) {
+  return twoLinePrompt(connection.line1, connection.line2);
+}
+
+std::u16string promptText(const UiStrings::Update& update) {
+  return twoLinePrompt(update.line1, update.line2);
+}
+
 UiStrings& uiStrings() {
   static UiStrings strings;
   return strings;

@@ -74,6 +74,10 @@ void loadUiStrings(ModuleResources& resources, uint16_t langId, UiStrings& strin
 // untouched, when none matches.
 bool findStringsResource(ModuleResources& resources, uint16_t langId, std::u16string& name);
 
+// The message of a yes/no prompt box: its first line, a blank line, its second line.
+std::u16string promptText(const UiStrings::Connection& connection);
+std::u16string promptText(const UiStrings::Update& update);
+
 // The one record of the running program.
 UiStrings& uiStrings();
 

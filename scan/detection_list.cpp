@@ -1,7 +1,7 @@
 // The detection list: append-only, published entry by entry for a concurrent reader.
 #include "scan/detection_list.h"
 
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 
@@ -93,7 +93,7 @@ void DetectionList::addFileHit(std::u16string_view name, std::u16string_view loc
 uint32_t DetectionList::rowCount() const {
   uint32_t rows = 0;
   for (const Detection* entry = first(); entry; entry = entry->next())
-    rows += entry->expanded ? 1 + entry->locationCount() : 2;
+    rows += entry->listRows();
   return rows;
 }
 

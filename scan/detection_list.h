@@ -61,6 +61,13 @@ class Detection {
   // results list shows every location.
   bool expanded = false;
 
+  // Rows this entry takes in the results list with `locationCount` locations: its name
+  // row and one row per location when expanded, its name row and one summary row when
+  // collapsed. The one rule of rows per entry; the list's index counts with a location
+  // count it read once, the plain form reads the current one.
+  uint32_t listRows(uint32_t locationCount) const { return expanded ? 1 + locationCount : 2; }
+  uint32_t listRows() const { return listRows(locationCount()); }
+
  private:
   friend class DetectionList;
   Detection() = default;
@@ -93,8 +100,7 @@ class DetectionList {
   // appended with the risk its name implies (fileHitRisk).
   void addFileHit(std::u16string_view name, std::u16string_view location);
 
-  // Rows the results list needs: an expanded entry takes its name row and one row per
-  // location, a collapsed one its name row and one summary row. User-interface thread.
+  // Rows the results list needs, the sum of every entry's listRows. User-interface thread.
   uint32_t rowCount() const;
 
   // Number of entries linked so far.

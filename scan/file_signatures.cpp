@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 namespace {

@@ -2,7 +2,7 @@
 // them, and every case the listings cannot settle left to the trace's own test.
 #include "scan/listed_tree.h"
 
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 namespace {

@@ -1,7 +1,7 @@
 // Builds the location token table from the registry and the environment.
 #include "scan/location_token_table.h"
 
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 namespace {

@@ -18,15 +18,6 @@ std::u16string ScannedItemText::get() const {
   return std::u16string(text_, length_);
 }
 
-size_t ScannedItemText::copyTo(char16_t* out, size_t capacity) const {
-  if (capacity == 0) return 0;
-  std::lock_guard<std::mutex> guard(lock_);
-  size_t n = std::min(length_, capacity - 1);
-  std::copy(text_, text_ + n, out);
-  out[n] = 0;
-  return n;
-}
-
 void reportScannedTrace(ScanProgress& progress, std::u16string_view text) {
   ScanCounters& c = progress.counters;
   progress.scannedItemText.set(text);

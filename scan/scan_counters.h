@@ -49,9 +49,6 @@ class ScannedItemText {
   void set(std::u16string_view text);
   // A copy of the current text.
   std::u16string get() const;
-  // Copies the current text and a terminator into `out` (capacity units, at least 1),
-  // cut to capacity - 1 units; returns the number of units copied before the terminator.
-  size_t copyTo(char16_t* out, size_t capacity) const;
 
  private:
   mutable std::mutex lock_;

@@ -3,7 +3,8 @@
 
 #include <string>
 
-#include "platform/text.h"
+#include "platform/codepage.h"
+#include "utils/text.h"
 #include "scan/trace_container.h"
 
 namespace vorunda {

@@ -5,8 +5,8 @@
 #include <climits>
 #include <ostream>
 
-#include "platform/decimal.h"
-#include "platform/text.h"
+#include "utils/decimal.h"
+#include "utils/text.h"
 #include "scan/location_token_table.h"
 
 namespace vorunda {

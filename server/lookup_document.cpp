@@ -2,7 +2,7 @@
 // Every offset is checked against the size before it is used; every count has a limit.
 #include "server/lookup_document.h"
 
-#include "platform/decimal.h"
+#include "utils/decimal.h"
 #include "server/web_text.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/decimal.h"
+#include "utils/decimal.h"
 #include "server/feed_transfer.h"
 #include "server/signature_store.h"
 #include "server/open_store.h"

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <chrono>
 
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda::server {
 namespace {

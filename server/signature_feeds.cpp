@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/decimal.h"
+#include "utils/decimal.h"
 
 namespace vorunda::server {
 namespace {

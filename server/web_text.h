@@ -1,13 +1,13 @@
 // Text the update server needs at its edges: percent-decoded addresses and HTML-escaped
 // page text. Decoding and encoding (the Windows-1252 names of the lookup reply, the UTF-16LE
 // values of the lookup document, strict UTF-8) come from the one text module,
-// platform/text.h: utf8ToWindows1252, appendUtf16leAsUtf8, isPrintableUtf8.
+// utils/text.h: utf8ToWindows1252, appendUtf16leAsUtf8, isPrintableUtf8.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda::server {
 

@@ -1,7 +1,8 @@
 // Texts, flags and sizes of the controls for a state.
 #include "ui/control_texts.h"
 
-#include "platform/text.h"
+#include "utils/placeholders.h"
+#include "utils/text.h"
 
 namespace vorunda {
 
@@ -19,43 +20,6 @@ uint32_t infoPanelFlags(TextAlignment alignment) {
     case TextAlignment::Left: return kDrawLeftTop;
     default: return kDrawCenter;
   }
-}
-
-namespace {
-
-// Replaces the first `%<conversion>` by `value`, "%%" by "%", and keeps any other "%".
-std::u16string substitute(std::u16string_view format, char16_t conversion,
-                          std::u16string_view value) {
-  std::u16string out;
-  out.reserve(format.size() + value.size());
-  bool used = false;
-  for (size_t i = 0; i < format.size(); ++i) {
-    if (format[i] == u'%' && i + 1 < format.size()) {
-      if (format[i + 1] == u'%') {
-        out += u'%';
-        ++i;
-        continue;
-      }
-      if (format[i + 1] == conversion && !used) {
-        out += value;
-        used = true;
-        ++i;
-        continue;
-      }
-    }
-    out += format[i];
-  }
-  return out;
-}
-
-}  // namespace
-
-std::u16string formatCount(std::u16string_view format, int32_t value) {
-  return substitute(format, u'd', decimalText(value));
-}
-
-std::u16string formatText(std::u16string_view format, std::u16string_view text) {
-  return substitute(format, u's', text);
 }
 
 // The counts are unsigned but the tables print them with %d, as a signed number.

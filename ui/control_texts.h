@@ -28,14 +28,6 @@ uint32_t captionFlags(TextAlignment alignment);
 // Flags of the several-line information panel: centred, right, or left and top.
 uint32_t infoPanelFlags(TextAlignment alignment);
 
-// `format` with its first "%d" replaced by `value` as a signed 32-bit number and each
-// "%%" by "%". Any other "%" is kept as it stands, so a table with a stray conversion
-// cannot make the program read an argument that is not there.
-std::u16string formatCount(std::u16string_view format, int32_t value);
-
-// `format` with its first "%s" replaced by `text` ("%%" becomes "%").
-std::u16string formatText(std::u16string_view format, std::u16string_view text);
-
 // The three counter panels' texts.
 std::u16string filesPanelText(const UiStrings& strings, uint32_t filesScanned);
 std::u16string tracesPanelText(const UiStrings& strings, uint32_t tracesScanned);

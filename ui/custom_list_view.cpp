@@ -15,9 +15,7 @@ ListViewShared& listViewShared() {
   return shared;
 }
 
-HWND customListViewWindow() { return listViewShared().frame; }
 HWND customListViewClientWindow() { return listViewShared().client; }
-const ListViewState& listViewState() { return listViewShared().state; }
 
 bool registerListClass(const wchar_t* className, WNDPROC procedure, UINT extraStyle,
                        const wchar_t* cursor) {
@@ -71,7 +69,7 @@ void fillListViewSkin(const SkinConfig& config, const UiStrings& strings, const 
   skin.minusBox = images.minusBox;
   skin.plusBox = images.plusBox;
   skin.locationIcon = images.locationIcon;
-  skin.encyclopediaBase = encyclopediaBase(config.services.encyclopediaUrl, settings.serverOverride);
+  skin.encyclopediaBase = settings.services.encyclopediaBase;
   skin.langId = settings.langId;
 }
 

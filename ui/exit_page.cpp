@@ -30,7 +30,7 @@ class WindowExitActions final : public ExitActions {
 
 void openExitPage() { exitButtonClicked(windowPageDriver(), interfaceState(), detectionCount()); }
 
-void ReturnToResultsPage() {
+void backFromExitPage() {
   returnToResultsPage(windowPageDriver(), interfaceState(), detectionCount());
 }
 

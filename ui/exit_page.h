@@ -8,8 +8,9 @@ namespace vorunda {
 // results page.
 void openExitPage();
 
-// PreviousButton's click: back to the results page; only on the exit page.
-void ReturnToResultsPage();
+// PreviousButton's click: the window goes back from the exit page to the results page
+// (through returnToResultsPage); only on the exit page.
+void backFromExitPage();
 
 // A radio button or label (1-4) went down.
 void chooseExit(int number);

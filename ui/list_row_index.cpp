@@ -35,10 +35,12 @@ void ListRowIndex::measureLines(size_t index, uint32_t locationCount, const Meas
 // The rows of entry `index` with `locationCount` locations; an open block's lines are
 // measured on the way and count towards the widest line.
 uint32_t ListRowIndex::rowsOf(size_t index, uint32_t locationCount) {
-  if (!entries_[index]->expanded) return 2;
-  ++openBlocks_;
-  widestLine_ = std::max(widestLine_, widths_[index].widest);
-  return 1 + locationCount;
+  const Detection& entry = *entries_[index];
+  if (entry.expanded) {
+    ++openBlocks_;
+    widestLine_ = std::max(widestLine_, widths_[index].widest);
+  }
+  return entry.listRows(locationCount);
 }
 
 void ListRowIndex::recountAll(const MeasureLine& measure) {

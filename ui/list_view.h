@@ -31,7 +31,7 @@ struct ListViewSkin {
   COLORREF nameColor = 0, riskColor = 0, locationsColor = 0;
   SkinImage minusBox, plusBox, locationIcon;
   UiStrings::Scanner strings;    // Diagnosis, Details, ViewDetails, the count and risk texts
-  std::u16string encyclopediaBase;  // scheme and host (encyclopediaBase())
+  std::u16string encyclopediaBase;  // scheme and host (ServiceEndpoints::encyclopediaBase)
   uint16_t langId = 0;              // the program's language: picks the page's language
 };
 
@@ -61,12 +61,8 @@ void setDetectionExpanded(Detection& detection, bool expanded);
 // it could not be made.
 HWND listNameTipWindow();
 
-// The two windows, null before creation. The main window forwards WM_MOUSEWHEEL to the
-// client, and the scan's hits invalidate it.
-HWND customListViewWindow();
+// The list's client window, null before creation. The main window forwards WM_MOUSEWHEEL
+// to it, and the scan's hits invalidate it.
 HWND customListViewClientWindow();
-
-// The view state, read-only: for the tests and whoever needs the divider or positions.
-const ListViewState& listViewState();
 
 }  // namespace vorunda

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/text.h"
+#include "utils/placeholders.h"
+#include "utils/text.h"
 
 namespace vorunda {
 
@@ -16,10 +17,6 @@ ListViewState initialListViewState(int32_t listWidth, int32_t listHeight) {
   state.vertical.page = std::max(0, state.clientHeight) / kListRowHeight;
   state.horizontal.page = state.clientWidth;
   return state;
-}
-
-uint32_t detectionRows(const Detection& detection) {
-  return detection.expanded ? 1 + detection.locationCount() : 2;
 }
 
 int32_t verticalMaximumFor(uint32_t rowCount) {
@@ -203,15 +200,6 @@ bool applyWheel(ListViewState& state, int32_t delta, int32_t& newPosition) {
   return true;
 }
 
-std::u16string formatCount(std::u16string_view format, long long value) {
-  const size_t at = format.find(u"%d");
-  if (at == std::u16string_view::npos) return std::u16string(format);
-  std::u16string text(format.substr(0, at));
-  text += decimalText(value);
-  text += format.substr(at + 2);
-  return text;
-}
-
 std::u16string detectionDetailText(const UiStrings::Scanner& strings, DetectionSource source,
                                    uint32_t locationCount, RiskLevel risk) {
   const bool trace = source == DetectionSource::Trace;
@@ -226,13 +214,6 @@ std::u16string detectionDetailText(const UiStrings::Scanner& strings, DetectionS
     default: text += strings.riskUnknown; break;
   }
   return text;
-}
-
-std::u16string encyclopediaBase(std::u16string_view configuredUrl, std::string_view serverOverride) {
-  if (!serverOverride.empty()) return u"http://" + fromAscii(serverOverride);
-  std::u16string base(configuredUrl);
-  while (!base.empty() && base.back() == u'/') base.pop_back();
-  return base;
 }
 
 static bool carriedAsItIs(char16_t c) {

@@ -73,10 +73,6 @@ struct ListViewState {
 // scrolled, the vertical page as many whole rows as the client holds.
 ListViewState initialListViewState(int32_t listWidth, int32_t listHeight);
 
-// Rows of one detection: its name row and every location when expanded, its name row
-// and the summary line when collapsed.
-uint32_t detectionRows(const Detection& detection);
-
 // The last row index of a list of `rowCount` rows (0 for none).
 int32_t verticalMaximumFor(uint32_t rowCount);
 
@@ -192,15 +188,6 @@ bool applyWheel(ListViewState& state, int32_t delta, int32_t& newPosition);
 // the risk text. A risk outside 1..3 gives "RiskUnknown".
 std::u16string detectionDetailText(const UiStrings::Scanner& strings, DetectionSource source,
                                    uint32_t locationCount, RiskLevel risk);
-
-// `format` with its first "%d" replaced by the decimal text of `value`; a format without
-// one is returned as it is.
-std::u16string formatCount(std::u16string_view format, long long value);
-
-// Scheme and host of the encyclopedia pages: "http://" and the -u=HOST[:PORT] value when
-// the program was pointed at another deployment, else CONFIG's EncyclopediaUrl without a
-// trailing slash.
-std::u16string encyclopediaBase(std::u16string_view configuredUrl, std::string_view serverOverride);
 
 // The encyclopedia page of a detection: the base, the path of the language (primary
 // language of `langId` 7 German "/de/malware/?", 12 French "/fr/malware/?", otherwise

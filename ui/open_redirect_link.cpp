@@ -10,7 +10,7 @@ void OpenRedirectLink(LinkKind kind) {
   const AppSettings& settings = appSettings();
   const bool infected = scanResults().progress.counters.objectsDetected.load() > 0;
   openWithOneRetry(systemShellOpen(),
-                   redirectLinkAddress(redirectServiceAddress(), kind, settings.langId,
+                   redirectLinkAddress(settings.services.redirectBase, kind, settings.langId,
                                        settings.refer, infected));
 }
 

@@ -2,7 +2,7 @@
 #include "ui/redirect_links.h"
 
 #include "platform/shell_open.h"
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 
@@ -60,12 +60,6 @@ std::u16string redirectLinkAddress(std::u16string_view serviceBase, LinkKind kin
     address += refer;
   }
   return address;
-}
-
-std::u16string redirectServiceBase(std::u16string_view configuredRedirectUrl,
-                                   std::string_view serverOverride) {
-  if (serverOverride.empty()) return std::u16string(configuredRedirectUrl);
-  return u"http://" + fromAscii(serverOverride) + u"/redirect?";
 }
 
 bool openWithOneRetry(ShellOpen& shell, const std::u16string& address) {

@@ -34,12 +34,6 @@ std::u16string linkLanguageTag(uint16_t langId);
 std::u16string redirectLinkAddress(std::u16string_view serviceBase, LinkKind kind,
                                    uint16_t langId, std::u16string_view refer, bool infected);
 
-// The redirect service's address: with the -u=HOST[:PORT] switch (`serverOverride` not
-// empty) the same host and port as the update server, "http://" + serverOverride +
-// "/redirect?"; otherwise CONFIG's RedirectUrl as it stands.
-std::u16string redirectServiceBase(std::u16string_view configuredRedirectUrl,
-                                   std::string_view serverOverride);
-
 // Opens `address`; when the shell reports failure, makes the same call once more and
 // ignores its result. Returns whether the first or the second call succeeded.
 bool openWithOneRetry(ShellOpen& shell, const std::u16string& address);

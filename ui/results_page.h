@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/scan_thread_verdict.h"
+#include "scan_thread/scan_thread_verdict.h"
 #include "resources/ui_strings.h"
 
 namespace vorunda {
@@ -25,10 +25,6 @@ struct ResultsPage {
 // failure included).
 ResultsPage resultsPageFor(const UiStrings& strings, const ScanVerdict& verdict,
                            uint32_t detectionCount);
-
-// The verdict's causes in plain words, one sentence each, joined by a blank; empty for a
-// complete verdict.
-std::u16string incompleteCauseText(const UiStrings::Scanner& words, const ScanVerdict& verdict);
 
 // The scan line's text while the reply is awaited: once the bar has crept to 99 % and the
 // scan has not ended, the line says what the program waits for. Empty: keep the line.

@@ -3,10 +3,11 @@
 
 #include <commdlg.h>
 
-#include "platform/app_settings.h"
+#include "utils/app_settings.h"
 #include "platform/date_time_format.h"
 #include "platform/file_writer.h"
-#include "platform/text.h"
+#include "utils/placeholders.h"
+#include "utils/text.h"
 #include "platform/win32/wide.h"
 #include "reports/scan_log.h"
 #include "resources/ui_strings.h"
@@ -55,7 +56,7 @@ void saveScanLog(HWND owner, const ScanResults& results, const OpenFile& open) {
   const UiStrings& strings = uiStrings();
   std::u16string path;
   if (!askScanLogPath(owner, defaultLogFileName(results.scanStartTime),
-                      withTextPlaceholder(strings.log.title, settings.lastUpdateText), path))
+                      formatText(strings.log.title, settings.lastUpdateText), path))
     return;
   const std::u16string text =
       scanLogText(strings, settings, results, systemDateTimeFormat());

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "app/scan_thread.h"
+#include "scan_thread/scan_thread.h"
 
 namespace vorunda {
 

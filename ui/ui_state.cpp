@@ -50,9 +50,4 @@ PendingViews& pendingViews() {
   return *views;
 }
 
-std::u16string& redirectServiceAddress() {
-  static std::u16string address;
-  return address;
-}
-
 }  // namespace vorunda

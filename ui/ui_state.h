@@ -7,8 +7,8 @@
 
 #include <shobjidl.h>
 
-#include "app/scan_thread.h"
-#include "platform/app_settings.h"
+#include "scan_thread/scan_thread.h"
+#include "utils/app_settings.h"
 #include "resources/skin_config.h"
 #include "resources/ui_strings.h"
 #include "scan/scan_observer.h"
@@ -76,8 +76,5 @@ void releaseScanResults();
 // turns on; the control's paint takes the bit after BeginPaint (which validates whatever
 // was invalidated before it) and before reading the state it draws.
 PendingViews& pendingViews();
-
-// The redirect service's address (CONFIG RedirectUrl, or the -u= host and port).
-std::u16string& redirectServiceAddress();
 
 }  // namespace vorunda

@@ -139,7 +139,7 @@ PageDriver& windowPageDriver() {
 
 void createStartPageControls() { createStartPage(windowPageDriver(), interfaceState()); }
 
-void ShowResultsPage() {
+void showEndedScanResults() {
   const ScanResults& results = scanResults();
   showResultsPage(windowPageDriver(), interfaceState(),
                   resultsPageFor(uiStrings(), scanVerdict(results),

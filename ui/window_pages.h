@@ -12,9 +12,9 @@ PageDriver& windowPageDriver();
 // Creates the start-page controls in their order and sets the start page.
 void createStartPageControls();
 
-// The switch to the results page with the page of the scan's verdict, on the
-// user-interface thread once the scan thread has ended (complete or not); later calls
-// change nothing.
-void ShowResultsPage();
+// Shows the ended scan's results: the window switches to the results page with the page
+// of the scan's verdict (through showResultsPage), on the user-interface thread once the
+// scan thread has ended (complete or not); later calls change nothing.
+void showEndedScanResults();
 
 }  // namespace vorunda

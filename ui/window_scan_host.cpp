@@ -5,7 +5,7 @@
 
 #include <iostream>
 
-#include "lookup/update_server.h"
+#include "utils/service_addresses.h"
 #include "platform/environment.h"
 #include "platform/file_probe.h"
 #include "platform/file_reader.h"
@@ -13,7 +13,7 @@
 #include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/standard_output.h"
-#include "platform/text.h"
+#include "utils/text.h"
 #include "platform/tree_listing.h"
 #include "platform/volumes.h"
 #include "platform/win32/wide.h"
@@ -69,7 +69,7 @@ void CALLBACK onRepaintTimer(HWND, UINT, UINT_PTR timer, DWORD) {
   // Every outcome of a posted lookup ends here, complete or not, so no failure can leave
   // the window waiting on the scan page. A scan given up at the connection prompt closed
   // the window instead.
-  if (results.lookupDone.load(std::memory_order_acquire)) ShowResultsPage();
+  if (results.lookupDone.load(std::memory_order_acquire)) showEndedScanResults();
 }
 
 class WindowScanHost final : public ScanHost {
@@ -135,17 +135,7 @@ ScanHost& windowScanHost() { return theWindowScanHost(); }
 bool startWindowScan() {
   const AppSettings& settings = appSettings();
   const UiStrings& strings = uiStrings();
-  ScanJob* job = new ScanJob;
-  ScanOptions& options = job->options;
-  options.osMajor = settings.osMajor;
-  options.osMinor = settings.osMinor;
-  options.localeTag = settings.localeTag;
-  options.refer = settings.refer;
-  options.debugDump = settings.debugDump;
-  chooseUpdateServer(settings, toUtf8(skinConfig().services.updateServer), options.server);
-  options.connectionTitle = strings.connection.title;
-  options.connectionLine1 = strings.connection.line1;
-  options.connectionLine2 = strings.connection.line2;
+  ScanJob* job = new ScanJob{scanOptionsFor(settings, strings)};
 
   ScanResults& results = scanResults();
   theWindowScanHost().setUserInterfaceThread(GetCurrentThreadId());

@@ -3,7 +3,7 @@
 // connection prompt owned by the main window and closes the window when the user gives up.
 #pragma once
 
-#include "app/scan_thread.h"
+#include "scan_thread/scan_thread.h"
 
 namespace vorunda {
 

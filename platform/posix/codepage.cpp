@@ -1,5 +1,6 @@
 // Outside Windows the system ANSI code page is taken to be Windows-1252.
-#include "platform/text.h"
+#include "platform/codepage.h"
+#include "utils/text.h"
 
 namespace vorunda {
 

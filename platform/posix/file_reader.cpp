@@ -7,7 +7,7 @@
 #include <new>
 
 #include "platform/file_reader.h"
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 namespace {

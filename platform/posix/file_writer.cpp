@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "platform/file_writer.h"
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "platform/standard_output.h"
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 namespace {

@@ -1,7 +1,8 @@
 // 8-bit text in the system ANSI code page, converted by Windows itself.
 #include <windows.h>
 
-#include "platform/text.h"
+#include "platform/codepage.h"
+#include "utils/text.h"
 #include "platform/win32/wide.h"
 
 namespace vorunda {

@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "platform/file_writer.h"
-#include "platform/text.h"
+#include "utils/text.h"
 #include "platform/win32/wide.h"
 
 namespace vorunda {

@@ -55,11 +55,6 @@ class Win32ModuleResources final : public ModuleResources {
     return load(FindResourceW(nullptr, wide(name), wide(type)));
   }
 
-  ResourceBytes findWithLanguage(const std::u16string& type, const std::u16string& name,
-                                 uint16_t language) override {
-    return load(FindResourceExW(nullptr, wide(type), wide(name), language));
-  }
-
   void enumerateNames(const std::u16string& type,
                       const std::function<bool(const std::u16string&)>& onName) override {
     NameContext context{&onName};

@@ -3,7 +3,7 @@
 
 #include "app/console_options.h"
 #include "app/console_report.h"
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "lookup/script_server.h"
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 namespace {

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "app/locale_tags.h"
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 namespace {

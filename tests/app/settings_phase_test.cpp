@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "app/settings_phase.h"
+#include "resources/shipped_data.h"
+#include "resources/skin_config.h"
+#include "utils/text.h"
 
 namespace vorunda {
 namespace {
@@ -84,6 +87,29 @@ TEST(SettingsPhase, EnglishSystemKeepsItsTagUnderGermanSwitch) {
   EXPECT_EQ(settings.localeTag, u"en-us");
   EXPECT_EQ(settings.langId, 0x0407);
   EXPECT_FALSE(settings.debugDump);
+}
+
+// The -u switch on the command line reaches all three services; without it, CONFIG's
+// addresses are used.
+TEST(SettingsPhase, ServicesResolvedFromConfigOrTheSwitch) {
+  ServiceAddresses configured;
+  loadServiceAddresses(shippedResources(), configured);
+  ASSERT_FALSE(configured.updateServer.empty());
+  FakeSystem system;
+  AppSettings settings;
+  runSettingsPhase(settings, system, "-l=de-de");
+  resolveServices(settings, shippedResources());
+  EXPECT_TRUE(settings.services.updateServerUsable);
+  EXPECT_EQ(settings.services.updateServerText, toUtf8(configured.updateServer));
+  EXPECT_EQ(settings.services.redirectBase, configured.redirectUrl);
+  EXPECT_FALSE(settings.services.encyclopediaBase.empty());
+
+  runSettingsPhase(settings, system, "-u=127.0.0.1:8080 -d");
+  resolveServices(settings, shippedResources());
+  EXPECT_TRUE(settings.services.updateServerUsable);
+  EXPECT_EQ(settings.services.updateServer.hostHeader, "127.0.0.1:8080");
+  EXPECT_EQ(toUtf8(settings.services.redirectBase), "http://127.0.0.1:8080/redirect?");
+  EXPECT_EQ(toUtf8(settings.services.encyclopediaBase), "http://127.0.0.1:8080");
 }
 
 }  // namespace

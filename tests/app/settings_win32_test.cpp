@@ -5,8 +5,9 @@
 
 #include "app/settings_phase.h"
 #include "platform/system_info.h"
-#include "platform/text.h"
-#include "platform/update_stamp.h"
+#include "utils/file_time.h"
+#include "utils/text.h"
+#include "utils/update_stamp.h"
 #include "platform/win32/wide.h"
 
 namespace vorunda {

@@ -7,9 +7,12 @@ set(cases
   "scan_includes_lookup|1|scan/tracer.h:3: includes lookup/reply.h"
   "platform_includes_app|1|platform/text.cpp:4: includes app/app_settings.h"
   "resources_includes_scan|1|resources/skin.cpp:2: includes scan/detection_list.h"
-  "scan_thread_includes_app|1|app/scan_thread.cpp:3: includes app/command_line.h"
+  "scan_thread_includes_app|1|scan_thread/scan_thread.cpp:3: includes app/command_line.h"
   "lookup_includes_ui|1|lookup/reply.cpp:1: includes ui/window.h"
-  "program_includes_server|1|app/main.cpp:2: includes server/web_text.h")
+  "program_includes_server|1|app/main.cpp:2: includes server/web_text.h"
+  "utils_includes_platform|1|utils/text.cpp:3: includes platform/registry.h"
+  "reports_includes_ui|1|reports/log.cpp:3: includes ui/results_page.h"
+  "ui_includes_app|1|ui/window.cpp:3: includes app/settings_phase.h")
 
 set(failures "")
 foreach(case IN LISTS cases)

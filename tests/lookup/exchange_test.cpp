@@ -6,7 +6,7 @@
 #include "lookup/lookup_request.h"
 #include "lookup/scan_lookup_listener.h"
 #include "lookup/version_query.h"
-#include "platform/text.h"
+#include "utils/text.h"
 #include "scan/detection_list.h"
 #include "script_server.h"
 #include "scan/recording_observer.h"

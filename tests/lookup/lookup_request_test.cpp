@@ -4,8 +4,7 @@
 
 #include "lookup/lookup_request.h"
 #include "lookup/scan_lookup_listener.h"
-#include "lookup/update_server.h"
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 namespace {
@@ -124,52 +123,6 @@ TEST(LookupRequest, TraceSectionsComeFromTheTraceEntriesOnly) {
   EXPECT_EQ(sections[1].path, u"c:\\a2");
   EXPECT_EQ(sections[2].name, u"Worm.B");
   EXPECT_EQ(sections[2].path, u"HKCU\\b");
-}
-
-TEST(UpdateServer, AddressFromTheConfiguredText) {
-  struct Case {
-    const char* configured;
-    bool usable;
-    const char* host;
-    const char* port;
-    const char* hostHeader;
-  };
-  const Case cases[] = {
-      {"updates.example", true, "updates.example", "80", "updates.example"},
-      {"updates.example:80", true, "updates.example", "80", "updates.example"},
-      {"127.0.0.1:8080", true, "127.0.0.1", "8080", "127.0.0.1:8080"},
-      {"host:", true, "host", "80", "host"},
-      {"", false, "", "", ""},
-      {":8080", false, "", "", ""},
-      {"host:0", false, "", "", ""},
-      {"host:65536", false, "", "", ""},
-      {"host:80a", false, "", "", ""},
-      {"host:123456", false, "", "", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.configured);
-    UpdateServerAddress address;
-    address.host = "untouched";
-    ASSERT_EQ(parseUpdateServer(c.configured, address), c.usable);
-    if (!c.usable) {
-      EXPECT_EQ(address.host, "untouched");
-      continue;
-    }
-    EXPECT_EQ(address.host, c.host);
-    EXPECT_EQ(address.port, c.port);
-    EXPECT_EQ(address.hostHeader, c.hostHeader);
-  }
-}
-
-TEST(UpdateServer, TheSwitchWinsOverConfig) {
-  AppSettings settings;
-  UpdateServerAddress address;
-  ASSERT_TRUE(chooseUpdateServer(settings, "config.example", address));
-  EXPECT_EQ(address.hostHeader, "config.example");
-  settings.serverOverride = "10.0.0.1:8080";
-  ASSERT_TRUE(chooseUpdateServer(settings, "config.example", address));
-  EXPECT_EQ(address.host, "10.0.0.1");
-  EXPECT_EQ(address.port, "8080");
 }
 
 }  // namespace

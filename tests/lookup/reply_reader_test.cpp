@@ -5,7 +5,7 @@
 
 #include "lookup/reply_reader.h"
 #include "scan/detection_list.h"
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 namespace {

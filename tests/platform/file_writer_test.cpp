@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/file_writer.h"
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 namespace {

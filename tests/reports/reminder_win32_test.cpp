@@ -13,8 +13,8 @@
 #include <string>
 
 #include "platform/task_scheduler.h"
-#include "platform/text.h"
-#include "reports/file_time.h"
+#include "utils/text.h"
+#include "utils/file_time.h"
 #include "reports/rescan_reminder.h"
 
 namespace vorunda {

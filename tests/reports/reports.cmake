@@ -2,7 +2,6 @@
 # with the shipped string tables.
 vorunda_add_test(reports_test NATIVE_ONLY
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/file_time_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/scan_log_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/rescan_reminder_test.cpp
   LIBS vorunda_reports vorunda_test_data_folder)

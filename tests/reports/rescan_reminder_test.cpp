@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text.h"
+#include "utils/text.h"
 #include "support/local_time_at.h"
 
 namespace vorunda {

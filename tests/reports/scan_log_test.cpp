@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/text.h"
+#include "utils/text.h"
 #include "resources/shipped_data.h"
 #include "support/local_time_at.h"
 
@@ -237,13 +237,6 @@ TEST(ScanLog, DefaultFileName) {
       {at(2031, 11, 30, 23, 59, 59), "scan_311130-235959.log"},
   };
   for (const auto& c : cases) EXPECT_EQ(toUtf8(defaultLogFileName(c.start)), c.name);
-}
-
-TEST(ScanLog, TextPlaceholder) {
-  EXPECT_EQ(withTextPlaceholder(u"Vorunda - Version %s", u"1.0.0.4"), u"Vorunda - Version 1.0.0.4");
-  EXPECT_EQ(withTextPlaceholder(u"%s and %s", u"x"), u"x and %s");
-  EXPECT_EQ(withTextPlaceholder(u"no placeholder", u"x"), u"no placeholder");
-  EXPECT_EQ(withTextPlaceholder(u"ends in %", u"x"), u"ends in %");
 }
 
 }  // namespace

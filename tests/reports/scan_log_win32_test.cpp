@@ -2,7 +2,7 @@
 // and end lines and the duration, which is formatted as a time of day of 1 January 1601.
 #include <gtest/gtest.h>
 
-#include "platform/text.h"
+#include "utils/text.h"
 #include "reports/scan_log.h"
 #include "support/local_time_at.h"
 

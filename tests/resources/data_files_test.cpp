@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "platform/text.h"
+#include "utils/text.h"
 #include "resources/shipped_data.h"
 #include "resources/skin_config.h"
 #include "resources/ui_strings.h"

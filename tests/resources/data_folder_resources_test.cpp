@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 namespace {
@@ -89,9 +89,6 @@ TEST(DataFolderResources, ReadsPlainResourceLines) {
   EXPECT_TRUE(names(resources, u"VALUE").empty());
 
   EXPECT_EQ(bytesText(resources.find(u"data", u"zeta")), "alpha");
-  EXPECT_EQ(bytesText(resources.findWithLanguage(u"DATA", u"alpha", 0x0407)), "beta");
-  EXPECT_EQ(bytesText(resources.findWithLanguage(u"DATA", u"alpha", 0x0809)), "gamma");
-  EXPECT_EQ(bytesText(resources.findWithLanguage(u"DATA", u"alpha", 0x0409)), "(none)");
   EXPECT_EQ(bytesText(resources.find(u"DATA", u"#12")), "gamma");
   EXPECT_EQ(bytesText(resources.find(u"DATA", u"EMPTY")), "");
   EXPECT_EQ(bytesText(resources.find(u"DATA", u"GONE")), "(none)");

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/module_resources.h"
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 
@@ -39,15 +39,6 @@ class MemoryResources final : public ModuleResources {
   ResourceBytes find(const std::u16string& type, const std::u16string& name) override {
     for (auto& e : entries_)
       if (equalsIgnoreAsciiCase(e.type, type) && equalsIgnoreAsciiCase(e.name, name))
-        return {e.bytes.data(), e.bytes.size()};
-    return {};
-  }
-
-  ResourceBytes findWithLanguage(const std::u16string& type, const std::u16string& name,
-                                 uint16_t language) override {
-    for (auto& e : entries_)
-      if (equalsIgnoreAsciiCase(e.type, type) && equalsIgnoreAsciiCase(e.name, name) &&
-          e.language == language)
         return {e.bytes.data(), e.bytes.size()};
     return {};
   }

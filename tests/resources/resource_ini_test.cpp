@@ -6,7 +6,7 @@
 
 #include <climits>
 
-#include "platform/text.h"
+#include "utils/text.h"
 #include "resources/memory_resources.h"
 
 namespace vorunda {

@@ -4,7 +4,7 @@
 
 #include "support/data_folder_resources.h"
 #include "platform/date_time_format.h"
-#include "platform/text.h"
+#include "utils/text.h"
 #include "resources/resource_ini.h"
 #include "resources/shipped_values.h"
 #include "resources/skin_config.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text.h"
+#include "utils/text.h"
 #include "resources/skin_config.h"
 #include "resources/ui_strings.h"
 #include "support/ini_source.h"

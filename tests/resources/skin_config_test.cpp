@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/text.h"
+#include "utils/text.h"
 #include "resources/memory_resources.h"
 #include "resources/shipped_data.h"
 #include "resources/shipped_values.h"

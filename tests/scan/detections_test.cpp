@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/text.h"
+#include "utils/text.h"
 #include "scan/detection_list.h"
 #include "scan/scan_counters.h"
 #include "scan/scan_observer.h"
@@ -310,19 +310,12 @@ TEST(ScanFeeds, IndicatorTimerCreepsToNinetyNineAndNeverLowers) {
   EXPECT_EQ(progress.counters.progressPercent, 100u);
 }
 
-TEST(ScannedItemText, CutsAndCopiesWithATerminator) {
+TEST(ScannedItemText, CutsToTheItemLength) {
   ScannedItemText text;
   text.set(std::u16string(300, u'x'));
   EXPECT_EQ(text.get(), std::u16string(259, u'x'));
-  char16_t buffer[260];
-  EXPECT_EQ(text.copyTo(buffer, 260), 259u);
-  EXPECT_EQ(buffer[259], 0);
-  char16_t small[5] = {u'?', u'?', u'?', u'?', u'?'};
   text.set(u"abcdefgh");
-  EXPECT_EQ(text.copyTo(small, 4), 3u);
-  EXPECT_EQ(std::u16string(small), u"abc");
-  EXPECT_EQ(small[4], u'?');
-  EXPECT_EQ(text.copyTo(small, 0), 0u);
+  EXPECT_EQ(text.get(), u"abcdefgh");  // a shorter text replaces the whole longer one
   text.set(u"");
   EXPECT_EQ(text.get(), u"");
 }

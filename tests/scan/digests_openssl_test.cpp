@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text.h"
+#include "utils/text.h"
 #include "scan/md5_digest.h"
 #include "scan/sha1_digest.h"
 

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <map>
 
-#include "platform/text.h"
+#include "utils/text.h"
 #include "scan/file_signatures.h"
 #include "scan/process_inventory.h"
 #include "scan/scan_counters.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/processes.h"
-#include "platform/text.h"
+#include "utils/text.h"
 #include "platform/volumes.h"
 #include "platform/win32/wide.h"
 #include "scan/process_inventory.h"

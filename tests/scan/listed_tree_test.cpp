@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/text.h"
+#include "utils/text.h"
 #include "scan/listed_tree.h"
 
 namespace vorunda {

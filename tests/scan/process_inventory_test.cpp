@@ -2,7 +2,7 @@
 // volumes.
 #include <gtest/gtest.h>
 
-#include "platform/text.h"
+#include "utils/text.h"
 #include "scan/process_inventory.h"
 #include "scan/volume_map.h"
 #include "tests/scan/fake_processes.h"

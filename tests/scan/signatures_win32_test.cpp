@@ -15,7 +15,7 @@
 
 #include "platform/file_reader.h"
 #include "platform/processes.h"
-#include "platform/text.h"
+#include "utils/text.h"
 #include "platform/volumes.h"
 #include "platform/win32/wide.h"
 #include "scan/file_signatures.h"

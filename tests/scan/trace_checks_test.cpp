@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text.h"
+#include "utils/text.h"
 #include "scan/detection_list.h"
 #include "scan/scan_counters.h"
 #include "scan/trace_checks.h"

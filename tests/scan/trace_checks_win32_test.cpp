@@ -13,7 +13,7 @@
 #include "platform/environment.h"
 #include "platform/file_probe.h"
 #include "platform/registry.h"
-#include "platform/text.h"
+#include "utils/text.h"
 #include "platform/win32/wide.h"
 #include "platform/wow64.h"
 #include "scan/detection_list.h"

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/text.h"
+#include "platform/codepage.h"
+#include "utils/text.h"
 #include "scan/trace_container.h"
 #include "scan/trace_record.h"
 

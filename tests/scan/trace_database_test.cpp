@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/text.h"
+#include "platform/codepage.h"
+#include "utils/text.h"
 #include "scan/fake_registry.h"
 #include "scan/md5_digest.h"
 #include "scan/trace_container.h"

@@ -17,7 +17,7 @@
 
 #include "platform/file_probe.h"
 #include "platform/registry.h"
-#include "platform/text.h"
+#include "utils/text.h"
 #include "platform/tree_listing.h"
 #include "platform/win32/wide.h"
 #include "platform/wow64.h"

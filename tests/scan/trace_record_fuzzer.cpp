@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/text.h"
+#include "utils/text.h"
 #include "scan/location_token_table.h"
 #include "scan/trace_record.h"
 

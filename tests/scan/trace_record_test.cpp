@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "platform/text.h"
+#include "utils/text.h"
 #include "scan/fake_registry.h"
 #include "scan/location_token_table.h"
 #include "scan/trace_record.h"

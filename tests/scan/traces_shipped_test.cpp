@@ -16,7 +16,7 @@
 
 #include "platform/environment.h"
 #include "platform/registry.h"
-#include "platform/text.h"
+#include "utils/text.h"
 #include "platform/win32/wide.h"
 #else
 #include "scan/fake_registry.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 namespace {
@@ -147,15 +147,6 @@ ResourceBytes DataFolderResources::find(const std::u16string& type, const std::u
   const std::u16string wantedType = upperAscii(type), wantedName = upperAscii(name);
   for (auto& entry : entries_)
     if (entry.type == wantedType && entry.name == wantedName) return bytesOf(entry);
-  return ResourceBytes();
-}
-
-ResourceBytes DataFolderResources::findWithLanguage(const std::u16string& type,
-                                                    const std::u16string& name, uint16_t language) {
-  const std::u16string wantedType = upperAscii(type), wantedName = upperAscii(name);
-  for (auto& entry : entries_)
-    if (entry.type == wantedType && entry.name == wantedName && entry.language == language)
-      return bytesOf(entry);
   return ResourceBytes();
 }
 

@@ -32,8 +32,6 @@ class DataFolderResources final : public ModuleResources {
   bool scriptRead() const { return scriptRead_; }
 
   ResourceBytes find(const std::u16string& type, const std::u16string& name) override;
-  ResourceBytes findWithLanguage(const std::u16string& type, const std::u16string& name,
-                                 uint16_t language) override;
   void enumerateNames(const std::u16string& type,
                       const std::function<bool(const std::u16string& name)>& onName) override;
   void enumerateLanguages(const std::u16string& type, const std::u16string& name,

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/clock.h"
+#include "utils/file_time.h"
 
 namespace vorunda {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/standard_output.h"
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 

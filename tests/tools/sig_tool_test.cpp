@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "platform/file_reader.h"
-#include "platform/text.h"
+#include "utils/text.h"
 #include "scan/file_signatures.h"
 #include "tests/scan/pe_fixture.h"
 #include "tests/support/sanitizers.h"

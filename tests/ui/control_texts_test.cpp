@@ -1,9 +1,9 @@
-// What the controls show for a state: formatted texts with the shipped tables, the font
+// What the controls show for a state: the panels' texts with the shipped tables, the font
 // group of the objects panel, drawing flags per alignment, the bar's filled width and the
 // indicator timer's start and stop rule.
 #include <gtest/gtest.h>
 
-#include "platform/text.h"
+#include "utils/text.h"
 #include "resources/shipped_data.h"
 #include "resources/skin_config.h"
 #include "resources/ui_strings.h"
@@ -20,28 +20,6 @@ const UiStrings& englishStrings() {
     return s;
   }();
   return strings;
-}
-
-TEST(ControlTexts, FormatCountAndText) {
-  struct Case {
-    const char16_t* format;
-    int32_t value;
-    const char* expected;
-  } cases[] = {
-      {u"Processes scanned: %d", 0, "Processes scanned: 0"},
-      {u"%d", -5, "-5"},
-      {u"%d%%", 50, "50%"},
-      {u"%d and %d", 7, "7 and %d"},     // only the first conversion takes the value
-      {u"%s: %d", 3, "%s: 3"},           // a stray conversion is kept, not read
-      {u"100%", 1, "100%"},              // a lone percent sign at the end
-      {u"no count", 9, "no count"},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(toUtf8(formatCount(c.format, c.value)), c.expected) << toUtf8(c.format);
-  // Counts are unsigned but printed as %d prints them.
-  EXPECT_EQ(toUtf8(formatCount(u"%d", int32_t(4294967295u))), "-1");
-  EXPECT_EQ(toUtf8(formatText(u"data of %s, 100%%", u"19.03.2010 23:16")),
-            "data of 19.03.2010 23:16, 100%");
 }
 
 TEST(ControlTexts, PanelsWarningAndInfoWithTheShippedTexts) {

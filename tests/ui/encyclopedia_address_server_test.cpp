@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "platform/text.h"
+#include "utils/service_addresses.h"
+#include "utils/text.h"
 #include "server/server_test_support.h"
 #include "server/web_text.h"
 #include "ui/list_view_model.h"
@@ -41,7 +42,9 @@ TEST(EncyclopediaAddressOnServer, EveryNameReachesItsPage) {
     ASSERT_TRUE(server.store().addSignatures(c.storedName, "", {{"", DigestKind::Sig8, fakeDigest(seed++, 40)}}, error))
         << error;
 
-  const std::u16string base = encyclopediaBase(u"http://www.vorunda.example", "127.0.0.1:" + std::to_string(server.port()));
+  const ServiceAddresses configured{u"", u"", u"http://www.vorunda.example"};
+  const std::u16string base =
+      resolveServiceEndpoints(configured, "127.0.0.1:" + std::to_string(server.port())).encyclopediaBase;
   const std::string prefix = "http://127.0.0.1:" + std::to_string(server.port());
   Client client(server.port());
   for (const Case& c : cases) {

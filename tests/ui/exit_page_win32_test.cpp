@@ -14,10 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/app_settings.h"
+#include "utils/app_settings.h"
 #include "platform/date_time_format.h"
 #include "platform/module_resources.h"
-#include "platform/text.h"
+#include "utils/placeholders.h"
+#include "utils/text.h"
 #include "reports/scan_log.h"
 #include "resources/skin_config.h"
 #include "resources/ui_strings.h"
@@ -61,7 +62,7 @@ void loadInterfaceOnce() {
   int32_t exitChoice = 1;
   loadSkinConfig(ownModuleResources(), systemDateTimeFormat(), settings, skinConfig(), exitChoice);
   interfaceState().exitChoice = exitChoice;
-  redirectServiceAddress() = u"http://127.0.0.1:9/redirect?";
+  settings.services.redirectBase = u"http://127.0.0.1:9/redirect?";
   createSkinFonts(skinConfig());
   HINSTANCE instance = GetModuleHandleW(nullptr);
   EXPECT_TRUE(registerMainWindowClass(instance)) << GetLastError();
@@ -98,7 +99,7 @@ void openResultsPage(int detections, int32_t exitChoice) {
   driver.hide(Control::StartButton);
   driver.show(Control::ScanningStatic);
   state.pageState = PageState::StartAndScan;
-  ShowResultsPage();
+  showEndedScanResults();
   ASSERT_EQ(state.pageState, PageState::Results);
   pumpMessages(300);
 }
@@ -273,7 +274,7 @@ TEST(ExitPageWin32, SaveLogLinkWritesTheScansLog) {
   const std::wstring path = std::wstring(temp) + L"exit-page-test.log";
   DeleteFileW(path.c_str());
   const std::u16string title =
-      withTextPlaceholder(uiStrings().log.title, appSettings().lastUpdateText);
+      formatText(uiStrings().log.title, appSettings().lastUpdateText);
   std::wstring proposed;
   std::thread helper([&] {
     HWND dialog = nullptr;

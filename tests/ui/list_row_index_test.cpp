@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text.h"
+#include "utils/text.h"
 #include "scan/detection_list.h"
 #include "scan/scan_counters.h"
 #include "ui/list_row_index.h"

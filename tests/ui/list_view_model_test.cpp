@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/text.h"
+#include "utils/text.h"
 #include "scan/detection_list.h"
 #include "scan/scan_counters.h"
 #include "ui/list_view_model.h"
+#include "utils/placeholders.h"
 #include "ui/english_list_words.h"
 
 namespace vorunda {
@@ -56,8 +57,8 @@ TEST(ListViewModel, InitialStateOfTheShippedSize) {
   EXPECT_EQ(initialListViewState(101, 60).dividerX, 49);
 }
 
-// Rows per detection, the list's row count and where each block starts, together: the
-// window walks the list adding detectionRows, so the sum must be rowCount.
+// Rows per detection and the list's row count together: the list's index adds each
+// entry's listRows, so the sum must be rowCount.
 TEST(ListViewModel, RowsPerDetectionCollapsedAndExpanded) {
   struct Case {
     std::vector<Planted> planted;
@@ -77,7 +78,7 @@ TEST(ListViewModel, RowsPerDetectionCollapsedAndExpanded) {
     std::vector<uint32_t> rows;
     uint32_t sum = 0;
     for (const Detection* d = p.list.first(); d; d = d->next()) {
-      rows.push_back(detectionRows(*d));
+      rows.push_back(d->listRows());
       sum += rows.back();
     }
     EXPECT_EQ(rows, c.rows);
@@ -434,15 +435,6 @@ TEST(ListViewModel, DetailTextBySourceCountAndRisk) {
             "4 Malware-Spuren - mittleres Risiko");
   EXPECT_EQ(toUtf8(formatCount(u"Spuren: %d, %d", 7)), "Spuren: 7, %d");
   EXPECT_EQ(toUtf8(formatCount(u"no count", 7)), "no count");
-}
-
-TEST(ListViewModel, EncyclopediaBaseFromConfigOrTheServerSwitch) {
-  EXPECT_EQ(toUtf8(encyclopediaBase(u"http://www.vorunda.example", "")), "http://www.vorunda.example");
-  EXPECT_EQ(toUtf8(encyclopediaBase(u"http://www.vorunda.example/", "")), "http://www.vorunda.example");
-  EXPECT_EQ(toUtf8(encyclopediaBase(u"http://www.vorunda.example", "127.0.0.1:8080")),
-            "http://127.0.0.1:8080");
-  EXPECT_EQ(toUtf8(encyclopediaBase(u"http://www.vorunda.example", "updates.local")),
-            "http://updates.local");
 }
 
 // Language, source and the name's encoding, with names that a plain address would send

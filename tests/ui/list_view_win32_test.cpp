@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text.h"
+#include "utils/text.h"
 #include "scan/detection_list.h"
 #include "scan/scan_counters.h"
 #include "ui/http_recorder.h"
@@ -362,11 +362,11 @@ TEST_F(ResultsList, WidestExpandedLineShowsTheHorizontalBar) {
   EXPECT_GT(h.nMax, kListWidth);
   SendMessageW(customListViewClientWindow(), WM_HSCROLL, SB_LINERIGHT, 0);
   pump(200);
-  EXPECT_EQ(listViewState().horizontal.position, 4);
+  EXPECT_EQ(listViewShared().state.horizontal.position, 4);
   SendMessageW(customListViewClientWindow(), WM_HSCROLL, SB_RIGHT, 0);
   pump(300);
   snapshot("list-scrolled-sideways");
-  EXPECT_EQ(listViewState().horizontal.position, h.nMax - int(listViewState().horizontal.page));
+  EXPECT_EQ(listViewShared().state.horizontal.position, h.nMax - int(listViewShared().state.horizontal.page));
   // Names and details stay; the plus/minus boxes have moved out of sight to the left.
   screen_.capture();
   EXPECT_GT(screen_.count(4, 0, 200, 16, kNameColor), 20);
@@ -376,32 +376,32 @@ TEST_F(ResultsList, WidestExpandedLineShowsTheHorizontalBar) {
   setDetectionExpanded(*tool, false);
   pump(400);
   EXPECT_FALSE(barVisible(OBJID_HSCROLL));
-  EXPECT_EQ(listViewState().horizontal.position, 0);
+  EXPECT_EQ(listViewShared().state.horizontal.position, 0);
 }
 
 TEST_F(ResultsList, WheelScrollsOneRowPerNotch) {
   mouseTo(kClientX + 300, kClientY + 40);
-  ASSERT_EQ(listViewState().vertical.position, 0);
+  ASSERT_EQ(listViewShared().state.vertical.position, 0);
   wheel(-WHEEL_DELTA);
-  EXPECT_EQ(listViewState().vertical.position, 1);
+  EXPECT_EQ(listViewShared().state.vertical.position, 1);
   EXPECT_EQ(scrollInfo(SB_VERT).nPos, 1);
   wheel(-WHEEL_DELTA / 2);
-  EXPECT_EQ(listViewState().vertical.position, 1);
+  EXPECT_EQ(listViewShared().state.vertical.position, 1);
   wheel(-WHEEL_DELTA / 2);
-  EXPECT_EQ(listViewState().vertical.position, 2);
+  EXPECT_EQ(listViewShared().state.vertical.position, 2);
   pump(200);
   snapshot("list-scrolled");
   // Row 2 (the medium-risk "Sidebar") is now at the top.
   EXPECT_TRUE(Screen::similar(screen_.at(kClientX + 690, kClientY + 1), kMediumRisk1));
   wheel(-10 * WHEEL_DELTA);  // never past the last page: 12 rows, 9 shown
-  EXPECT_EQ(listViewState().vertical.position, 3);
+  EXPECT_EQ(listViewShared().state.vertical.position, 3);
   wheel(10 * WHEEL_DELTA);
-  EXPECT_EQ(listViewState().vertical.position, 0);
+  EXPECT_EQ(listViewShared().state.vertical.position, 0);
 }
 
 TEST_F(ResultsList, DividerDragMovesTheDetailTextsWhenReleased) {
   const int headerY = kHostY + kListY + 10;
-  const int dividerX = listViewState().dividerX;
+  const int dividerX = listViewShared().state.dividerX;
   ASSERT_EQ(dividerX, 359);
   pump(200);
   screen_.capture();
@@ -412,16 +412,16 @@ TEST_F(ResultsList, DividerDragMovesTheDetailTextsWhenReleased) {
   mouseButton(true);
   mouseTo(kHostX + kListX + 200, headerY);
   pump(200);
-  EXPECT_TRUE(listViewState().dragging);
-  EXPECT_EQ(listViewState().dividerX, 200);
+  EXPECT_TRUE(listViewShared().state.dragging);
+  EXPECT_EQ(listViewShared().state.dividerX, 200);
   screen_.capture();
   EXPECT_GT(screen_.dark(363, 0, 600, 16), 20) << "the rows keep still during the drag";
 
   mouseButton(false);
   pump(300);
   snapshot("list-divider-moved");
-  EXPECT_FALSE(listViewState().dragging);
-  EXPECT_EQ(listViewState().dividerX, 200);
+  EXPECT_FALSE(listViewShared().state.dragging);
+  EXPECT_EQ(listViewShared().state.dividerX, 200);
   EXPECT_GT(screen_.dark(204, 0, 340, 16), 20);
   EXPECT_EQ(screen_.dark(460, 0, 700, 16), 0);
 
@@ -430,12 +430,12 @@ TEST_F(ResultsList, DividerDragMovesTheDetailTextsWhenReleased) {
   mouseButton(true);
   mouseTo(kHostX + 5, headerY);
   mouseButton(false);
-  EXPECT_EQ(listViewState().dividerX, 1);
+  EXPECT_EQ(listViewShared().state.dividerX, 1);
   mouseTo(kHostX + kListX + 1, headerY);
   mouseButton(true);
   mouseTo(kHostX + kListX + 359, headerY);
   mouseButton(false);
-  EXPECT_EQ(listViewState().dividerX, 359);
+  EXPECT_EQ(listViewShared().state.dividerX, 359);
 }
 
 // The scan thread appends while the list paints: every paint walks a list that is
@@ -545,7 +545,7 @@ TEST_F(ResultsList, LongNameIsCutAtTheDividerAndShownWholeInATip) {
   mouseTo(kClientX + 600, kClientY + 140);
   pump(300);
   screen_.capture();
-  const int divider = listViewState().dividerX;
+  const int divider = listViewShared().state.dividerX;
   // Name ink runs up to the end of its column (the ellipsis) and never past it.
   EXPECT_GT(screen_.count(divider - 40, 0, divider - kNameGap, 16, kNameColor), 5);
   EXPECT_EQ(screen_.count(divider - kNameGap, 0, 718, 16, kNameColor), 0);
@@ -667,7 +667,7 @@ TEST_F(ResultsList, HundredThousandDetections) {
   SendMessageW(customListViewClientWindow(), WM_VSCROLL, SB_BOTTOM, 0);
   pump(300);
   snapshot("list-hundred-thousand-end");
-  EXPECT_EQ(listViewState().vertical.position, 2 * kMany - 9);
+  EXPECT_EQ(listViewShared().state.vertical.position, 2 * kMany - 9);
   const COLORREF endColors[] = {kMediumRisk1, kHighRisk1, kHighRisk1, kMediumRisk1};
   for (int k = 0; k < 4; ++k) {
     const int top = (1 + 2 * k) * 16;
@@ -699,7 +699,7 @@ TEST_F(ResultsList, HundredThousandDetections) {
   SendMessageW(customListViewClientWindow(), WM_VSCROLL, SB_TOP, 0);
   pump(300);
   screen_.capture();
-  EXPECT_EQ(listViewState().vertical.position, 0);
+  EXPECT_EQ(listViewShared().state.vertical.position, 0);
   EXPECT_TRUE(Screen::similar(screen_.at(kClientX + 690, kClientY + 1), kMediumRisk1));
   EXPECT_TRUE(Screen::similar(screen_.at(kClientX + 690, kClientY + 2 * 16 + 1), kHighRisk1));
   const GuiObjects afterAll = guiObjects();

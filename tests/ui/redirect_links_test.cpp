@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/shell_open.h"
-#include "platform/text.h"
+#include "utils/text.h"
 #include "ui/redirect_links.h"
 
 namespace vorunda {
@@ -61,14 +61,6 @@ TEST(RedirectLinks, LongReferrerIsNotCut) {
   const std::u16string refer(300, u'r');
   const std::u16string address = redirectLinkAddress(kBase, LinkKind::License, 0x0409, refer, false);
   EXPECT_EQ(address.substr(address.size() - refer.size()), refer);
-}
-
-TEST(RedirectLinks, ServiceAddressFollowsTheServerSwitch) {
-  EXPECT_EQ(toUtf8(redirectServiceBase(kBase, "")), toUtf8(kBase));
-  EXPECT_EQ(toUtf8(redirectServiceBase(kBase, "127.0.0.1:8080")),
-            "http://127.0.0.1:8080/redirect?");
-  EXPECT_EQ(toUtf8(redirectServiceBase(kBase, "update.example")),
-            "http://update.example/redirect?");
 }
 
 // Records every open and answers from a script of results.

@@ -6,9 +6,11 @@
 
 #include <set>
 
-#include "platform/text.h"
+#include "utils/text.h"
 #include "resources/shipped_data.h"
+#include "reports/incomplete_causes.h"
 #include "ui/control_texts.h"
+#include "utils/placeholders.h"
 
 namespace vorunda {
 namespace {

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/text.h"
+#include "utils/text.h"
 #include "ui/scan_log_file.h"
 
 namespace vorunda {

@@ -14,7 +14,7 @@
 #include "picture_samples.h"
 #include "platform/date_time_format.h"
 #include "platform/module_resources.h"
-#include "platform/text.h"
+#include "utils/text.h"
 #include "platform/win32/wide.h"
 #include "ui/skin_fonts.h"
 #include "ui/skin_images.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/date_time_format.h"
-#include "platform/text.h"
+#include "utils/text.h"
 #include "resources/shipped_data.h"
 
 namespace vorunda {

@@ -5,7 +5,7 @@
 //   vorunda-harmless.exe [SECONDS]   stays for SECONDS (default 600, at most one day)
 #include <windows.h>
 
-#include "platform/decimal.h"
+#include "utils/decimal.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   constexpr unsigned kOneDay = 86400;

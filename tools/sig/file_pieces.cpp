@@ -15,7 +15,7 @@
 #include <unistd.h>
 #endif
 
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 namespace {

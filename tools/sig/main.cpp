@@ -13,7 +13,7 @@
 #endif
 
 #include "platform/file_reader.h"
-#include "platform/text.h"
+#include "utils/text.h"
 #include "scan/file_signatures.h"
 #include "tools/sig/file_pieces.h"
 

@@ -21,7 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/text.h"
+#include "platform/codepage.h"
+#include "utils/text.h"
 #include "scan/trace_container.h"
 #include "tools/traces/trace_container_writer.h"
 #include "scan/trace_record.h"

@@ -16,7 +16,7 @@ void onPaint(HWND, HDC dc) {
   drawCaption(dc, uiStrings().scanner.previous, skin.caption.previousButtonText);
 }
 
-void onClick(HWND) { ReturnToResultsPage(); }
+void onClick(HWND) { backFromExitPage(); }
 
 constexpr ControlBehaviour kBehaviour{onPaint, onClick, ClickOn::ButtonUp, false};
 

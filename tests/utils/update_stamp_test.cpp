@@ -1,8 +1,8 @@
 // UpdateStamp: text form, point in time and comparison.
 #include <gtest/gtest.h>
 
-#include "platform/text.h"
-#include "platform/update_stamp.h"
+#include "utils/text.h"
+#include "utils/update_stamp.h"
 
 namespace vorunda {
 namespace {

@@ -1,5 +1,5 @@
 // The scan thread's one pass, step by step.
-#include "app/scan_thread.h"
+#include "scan_thread/scan_thread.h"
 
 #include <chrono>
 #include <vector>
@@ -9,7 +9,7 @@
 #include "lookup/scan_lookup_listener.h"
 #include "platform/file_writer.h"
 #include "platform/module_resources.h"
-#include "platform/text.h"
+#include "utils/text.h"
 #include "scan/file_signatures.h"
 #include "scan/process_inventory.h"
 #include "scan/trace_checks.h"
@@ -99,8 +99,8 @@ ScanOutcome postUntilAnswered(HttpExchange& exchange, const std::string& documen
                               const std::vector<std::u16string>& sectionPaths, ScanLookupListener& listener,
                               const ScanOptions& options, ScanHost& host) {
   while (!exchange.postLookup(document, sectionPaths, listener)) {
-    const std::u16string message = options.connectionLine1 + u"\r\n\r\n" + options.connectionLine2;
-    if (!host.retryConnection(options.connectionTitle, message)) return ScanOutcome::GaveUp;
+    if (!host.retryConnection(options.connection.title, promptText(options.connection)))
+      return ScanOutcome::GaveUp;
   }
   return ScanOutcome::Completed;
 }
@@ -210,6 +210,18 @@ ScanOutcome runScan(const ScanSystem& system, const ScanOptions& options, ScanHo
   if (socketsStarted) stopSocketLibrary();
   results.ended.store(true, std::memory_order_release);
   return outcome;
+}
+
+ScanOptions scanOptionsFor(const AppSettings& settings, const UiStrings& strings) {
+  ScanOptions options;
+  options.osMajor = settings.osMajor;
+  options.osMinor = settings.osMinor;
+  options.localeTag = settings.localeTag;
+  options.refer = settings.refer;
+  options.debugDump = settings.debugDump;
+  options.server = settings.services.updateServer;
+  options.connection = strings.connection;
+  return options;
 }
 
 }  // namespace vorunda

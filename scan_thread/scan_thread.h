@@ -8,17 +8,19 @@
 #include <iosfwd>
 #include <string>
 
-#include "app/scan_thread_verdict.h"
+#include "scan_thread/scan_thread_verdict.h"
 #include "lookup/http_exchange.h"
-#include "lookup/update_server.h"
+#include "utils/service_addresses.h"
 #include "platform/clock.h"
 #include "platform/sockets.h"
 #include "platform/standard_output.h"
 #include "platform/tree_listing.h"
 #include "platform/wow64.h"
+#include "resources/ui_strings.h"
 #include "scan/detection_list.h"
 #include "scan/scan_counters.h"
 #include "scan/scan_observer.h"
+#include "utils/app_settings.h"
 
 namespace vorunda {
 
@@ -107,10 +109,13 @@ struct ScanOptions {
   UpdateServerAddress server;
   SocketTimeouts timeouts;
   // The [connection] texts of the prompt.
-  std::u16string connectionTitle;
-  std::u16string connectionLine1;
-  std::u16string connectionLine2;
+  UiStrings::Connection connection;
 };
+
+// The options of a scan as both programs start it: the settings record's system, language,
+// referrer, debug switch and resolved update server, and the connection prompt's texts.
+// The dump folder and the time-outs keep their defaults.
+ScanOptions scanOptionsFor(const AppSettings& settings, const UiStrings& strings);
 
 enum class ScanOutcome {
   Completed,  // the lookup was posted and its reply read

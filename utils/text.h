@@ -58,10 +58,6 @@ bool utf8ToWindows1252(std::string_view utf8, std::string& out);
 // True when `text` is strictly valid UTF-8 without control characters (below 0x20, 0x7F).
 bool isPrintableUtf8(std::string_view text);
 
-// Converts 8-bit text in the system ANSI code page to UTF-16: MultiByteToWideChar(CP_ACP)
-// on Windows, windows1252ToUtf16 elsewhere. Implemented per platform.
-std::u16string ansiToUtf16(std::string_view text);
-
 // The bytes of UTF-16 text in little-endian order, as the program's files and the lookup
 // document carry it (no byte-order mark).
 std::string utf16leBytes(std::u16string_view text);

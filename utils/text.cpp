@@ -1,5 +1,5 @@
 // Portable text helpers shared by every subsystem.
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 

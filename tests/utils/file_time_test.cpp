@@ -1,5 +1,5 @@
-// Local times on the file-time scale: the portable conversions both ways.
-#include "reports/file_time.h"
+// Dates on the file-time scale: the portable conversions both ways.
+#include "utils/file_time.h"
 
 #include <gtest/gtest.h>
 #include "support/local_time_at.h"

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/update_stamp.h"
+#include "utils/service_addresses.h"
+#include "utils/update_stamp.h"
 
 namespace vorunda {
 
@@ -24,6 +25,9 @@ struct AppSettings {
   // The -u=HOST[:PORT] switch: another deployment of the update server, redirect service
   // and encyclopedia pages; empty for a plain start, which uses CONFIG.
   std::string serverOverride;
+  // The services as this run reaches them: CONFIG's addresses with the switch applied,
+  // resolved once at start-up (resolveServiceEndpoints).
+  ServiceEndpoints services;
 };
 
 // The one record of the running program.

@@ -12,11 +12,11 @@
 #include <sstream>
 
 #include "app/console_report.h"
-#include "app/scan_thread.h"
+#include "scan_thread/scan_thread.h"
 #include "lookup/script_server.h"
 #include "platform/file_reader.h"
 #include "platform/module_resources.h"
-#include "platform/text.h"
+#include "utils/text.h"
 #include "scan/fake_processes.h"
 #include "scan/fake_registry.h"
 #include "scan/trace_check_doubles.h"
@@ -33,9 +33,6 @@ class ContainerResources final : public ModuleResources {
   ResourceBytes find(const std::u16string& type, const std::u16string& name) override {
     if (type != u"TRACE_SIGNATURES" || name != u"IDR_TRACE_SIGNATURES") return {};
     return {container.data(), container.size()};
-  }
-  ResourceBytes findWithLanguage(const std::u16string&, const std::u16string&, uint16_t) override {
-    return {};
   }
   void enumerateNames(const std::u16string&, const std::function<bool(const std::u16string&)>&) override {}
   void enumerateLanguages(const std::u16string&, const std::u16string&,
@@ -124,9 +121,9 @@ class ScanThread : public testing::Test {
     options.localeTag = u"de";
     options.refer = u"";
     options.dumpFolder = fromUtf8(dumpFolder.string() + "/");
-    options.connectionTitle = u"Connection";
-    options.connectionLine1 = u"No connection.";
-    options.connectionLine2 = u"Try again?";
+    options.connection.title = u"Connection";
+    options.connection.line1 = u"No connection.";
+    options.connection.line2 = u"Try again?";
     options.timeouts.connectMilliseconds = 2000;
     options.timeouts.receiveMilliseconds = 2000;
   }
@@ -237,6 +234,40 @@ TEST_F(ScanThread, NoConnectionPromptsUntilTheUserGivesUp) {
   EXPECT_FALSE(results.lookupDone.load());
   EXPECT_TRUE(results.ended.load());
   EXPECT_LT(results.progress.counters.progressPercent.load(), 100u);
+}
+
+// Both programs start their scan with these options: every field the scan reads from the
+// settings record and the strings arrives, nothing else is set.
+TEST(ScanOptionsFor, CarriesTheSettingsTheStringsAndTheServer) {
+  AppSettings settings;
+  settings.osMajor = 10;
+  settings.osMinor = 2;
+  settings.localeTag = u"fr-fr";
+  settings.refer = u"partner";
+  settings.debugDump = true;
+  ASSERT_TRUE(parseUpdateServer("updates.example:81", settings.services.updateServer));
+  UiStrings strings;
+  strings.connection.title = u"Verbindung";
+  strings.connection.line1 = u"Keine Verbindung.";
+  strings.connection.line2 = u"Nochmals?";
+  strings.connection.ok = u"OK";
+
+  const ScanOptions options = scanOptionsFor(settings, strings);
+  EXPECT_EQ(options.osMajor, 10u);
+  EXPECT_EQ(options.osMinor, 2u);
+  EXPECT_EQ(options.localeTag, u"fr-fr");
+  EXPECT_EQ(options.refer, u"partner");
+  EXPECT_TRUE(options.debugDump);
+  EXPECT_EQ(options.server.host, "updates.example");
+  EXPECT_EQ(options.server.port, "81");
+  EXPECT_EQ(options.server.hostHeader, "updates.example:81");
+  EXPECT_EQ(options.connection.title, u"Verbindung");
+  EXPECT_EQ(promptText(options.connection), u"Keine Verbindung.\r\n\r\nNochmals?");
+  EXPECT_TRUE(options.dumpFolder.empty());
+  const SocketTimeouts defaults;
+  EXPECT_EQ(options.timeouts.connectMilliseconds, defaults.connectMilliseconds);
+  EXPECT_EQ(options.timeouts.receiveMilliseconds, defaults.receiveMilliseconds);
+  EXPECT_EQ(options.timeouts.replyMilliseconds, defaults.replyMilliseconds);
 }
 
 TEST_F(ScanThread, EmptyContainerStillScansFilesAndPosts) {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/decimal.h"
-#include "platform/text.h"
+#include "utils/decimal.h"
+#include "utils/text.h"
 
 namespace vorunda {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/text.h"
+#include "utils/text.h"
 
 namespace vorunda {
 namespace {

@@ -1,6 +1,6 @@
 // The decimal readers: the leading number of a text, saturating at the caller's bounds, and
 // the whole text as an unsigned number up to the caller's maximum.
-#include "platform/decimal.h"
+#include "utils/decimal.h"
 
 namespace vorunda {
 namespace {

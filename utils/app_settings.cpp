@@ -1,5 +1,5 @@
 // The process-wide settings record.
-#include "platform/app_settings.h"
+#include "utils/app_settings.h"
 
 namespace vorunda {
 

@@ -27,9 +27,4 @@ struct UpdateStamp {
   bool isLaterThan(const UpdateStamp& other) const { return pointInTime() > other.pointInTime(); }
 };
 
-// SystemTimeToFileTime, portably: false for fields out of range (day of week ignored).
-bool fileTimeFromSystemTime(unsigned year, unsigned month, unsigned day, unsigned hour,
-                            unsigned minute, unsigned second, unsigned milliseconds,
-                            uint64_t& fileTime);
-
 }  // namespace vorunda

@@ -1,5 +1,5 @@
 // The completeness decision.
-#include "app/scan_thread_verdict.h"
+#include "scan_thread/scan_thread_verdict.h"
 
 namespace vorunda {
 namespace {
