@@ -16,6 +16,8 @@ namespace vorunda {
 // the scan line, 'f'ill it with `text`, 't'ake the progress off the taskbar, or start the
 // scan ('x'), each named with the control it concerns.
 struct Step {
+  Step(char operation, Control control, std::u16string text = {})
+      : operation(operation), control(control), text(std::move(text)) {}
   char operation;
   Control control;
   std::u16string text;
