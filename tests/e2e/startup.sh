@@ -84,7 +84,6 @@ icon_drawn() {
   python3 "$pixels" same "$work/startup-screen.png" $((X + 21 + 24)) $((Y + 21 + 24)) \
     "$data/vorunda.ico[2]" 24 24 >"$work/why"
 }
-notepad_gone() { [ -z "$(visible "Untitled - Notepad")" ]; }
 kill_program() { wine_run taskkill /f /im Vorunda.exe >/dev/null 2>&1; wait_exit 10 >/dev/null; }
 
 # The start-up window's Cancel button, from the window's place on the screen: the button
@@ -141,7 +140,9 @@ notepad_seconds() {
   yardstick=$(echo "$(now) - $started" | bc)
   echo "startup: Notepad's window showed $yardstick s after its start"
   wine_run taskkill /f /im notepad.exe >/dev/null 2>&1
-  wait_for 10 notepad_gone
+  # The next start is timed against Notepad's: a second for Wine to finish ending Notepad,
+  # so that the ending does not count in the start's time (its window going is not the end).
+  sleep 1
 }
 # within_yardstick: the last start took at most 1.5 s longer than Notepad's (the spread of
 # the two under a load of 10 on two cores).
