@@ -49,13 +49,35 @@ void writeTo(std::FILE* stream, const std::string& text) {
 
 void writeError(const std::string& text) { writeTo(stderr, text); }
 
+// The console's stand-in for the connection prompt: a fixed number of further tries, each
+// announced on standard error and made after a pause that doubles from 1 s up to 30 s.
+class ConnectionRetries {
+ public:
+  explicit ConnectionRetries(int retries) : left_(retries) {}
+
+  // False when no try is left; otherwise announces the next try, waits its pause and
+  // returns true.
+  bool waitForNextTry() {
+    if (left_ <= 0) return false;
+    --left_;
+    writeError("No connection to the update server; trying again in " + std::to_string(pauseSeconds_) + " s.\n");
+    std::this_thread::sleep_for(std::chrono::seconds(pauseSeconds_));
+    pauseSeconds_ = pauseSeconds_ * 2 > 30 ? 30 : pauseSeconds_ * 2;
+    return true;
+  }
+
+ private:
+  int left_;
+  unsigned pauseSeconds_ = 1;
+};
+
 // Shows the scan's progress on standard error: redrawn in place on a console, one line per
 // percent otherwise. Called on the scan thread for every step, so it draws at most ten
 // times a second on a console.
 class ConsoleHost final : public ScanHost {
  public:
   ConsoleHost(ScanResults& results, int retries)
-      : results_(results), retriesLeft_(retries) {
+      : results_(results), retries_(retries) {
     DWORD mode = 0;
     console_ = GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
     CONSOLE_SCREEN_BUFFER_INFO info;
@@ -67,13 +89,7 @@ class ConsoleHost final : public ScanHost {
 
   bool retryConnection(const std::u16string&, const std::u16string&) override {
     finishLine();
-    if (retriesLeft_ <= 0) return false;  // the outcome line names the cause
-    --retriesLeft_;
-    writeError("No connection to the update server; trying again in " +
-               std::to_string(pauseSeconds_) + " s.\n");
-    std::this_thread::sleep_for(std::chrono::seconds(pauseSeconds_));
-    pauseSeconds_ = pauseSeconds_ * 2 > 30 ? 30 : pauseSeconds_ * 2;
-    return true;
+    return retries_.waitForNextTry();  // when none is left, the outcome line names the cause
   }
 
   // Draws the final state and ends the progress line.
@@ -108,8 +124,7 @@ class ConsoleHost final : public ScanHost {
   }
 
   ScanResults& results_;
-  int retriesLeft_;
-  unsigned pauseSeconds_ = 1;
+  ConnectionRetries retries_;
   bool console_ = false;
   size_t width_ = 79;
   std::mutex lock_;
@@ -158,15 +173,10 @@ std::vector<std::string> argumentsOfThisProcess() {
 // Asks the update server for its newest build, as start-up does; the retries stand in for
 // the connection prompt. Returns false when no connection could be made.
 bool versionStep(const UpdateServerAddress& server, int retries, UpdateStamp& newest) {
-  unsigned pause = 1;
-  for (int attempt = 0;; ++attempt) {
-    if (queryServerVersion(server, newest, standardOutput())) return true;
-    if (attempt >= retries) return false;
-    writeError("No connection to the update server; trying again in " + std::to_string(pause) +
-               " s.\n");
-    std::this_thread::sleep_for(std::chrono::seconds(pause));
-    pause = pause * 2 > 30 ? 30 : pause * 2;
-  }
+  ConnectionRetries again(retries);
+  while (!queryServerVersion(server, newest, standardOutput()))
+    if (!again.waitForNextTry()) return false;
+  return true;
 }
 
 // The options phase. Returns false when the scanner ends here, with `exitCode` set: the

@@ -1,12 +1,15 @@
 // What the SQLite and the PostgreSQL stores share around their own SQL: connections
 // borrowed for one call from a pool, the digest filter in front of the lookups, the names
-// found gathered into SectionMatch lists, and the lookup summaries on their way to the
-// database through a StatisticsWriter. Each store keeps its statements, its binding, its
-// error texts and its rules for when a connection is fit to use again.
+// found gathered into SectionMatch lists, the order of each operation's steps (checks,
+// transaction, the malware's row, commit or roll back, the filter forgotten after a
+// change), and the lookup summaries on their way to the database through a
+// StatisticsWriter. Each store keeps its statements, its binding, its error texts and its
+// rules for when a connection is fit to use again.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -63,6 +66,15 @@ bool matchSections(const std::vector<SignatureSection>& sections, const DigestFi
 template <class Connection>
 class DatabaseStore : public SignatureStore {
  public:
+  bool lookup(const std::vector<SignatureSection>& sections, std::vector<SectionMatch>& matches,
+              std::string& error) final;
+  bool addSignatures(const std::string& name, const std::string& description,
+                     const std::vector<SignatureRow>& signatures, std::string& error) final;
+  bool removeSignatures(const std::string& name, DigestKind kind, const std::string& digest, uint64_t& removed,
+                        std::string& error) final;
+  bool listSignatures(const std::string& name, const std::function<void(const SignatureRow&)>& row,
+                      std::string& error) final;
+  bool findMalware(const std::string& name, MalwareInfo& info, std::string& error) final;
   // Queues the summary; the background writer stores it within the batch window.
   bool recordLookup(const LookupSummary& summary, uint32_t matchCount, std::string& error) final;
   size_t pendingStatistics() const final;
@@ -110,6 +122,38 @@ class DatabaseStore : public SignatureStore {
   virtual bool readDigestKeys(Connection& c, std::optional<int64_t> known, int64_t& generation,
                               std::vector<uint64_t>& keys, std::string& error) = 0;
 
+  // The steps of the operations above in the store's own SQL. Each returns false with
+  // `error` on a database failure.
+  //
+  // False for a name the database cannot hold as text: such a name is never found.
+  virtual bool canHold(const std::string&) const { return true; }
+  // Starts and ends a write transaction; `finish` commits when `ok`, rolls back otherwise,
+  // and returns true only for a commit that went through.
+  virtual bool beginWrite(Connection& c, std::string& error) = 0;
+  virtual bool finish(Connection& c, bool ok, std::string& error) = 0;
+  // Appends to `matches` what the database knows of the digests of `sections` that
+  // `filter` lets through, one SectionMatch per section with a name.
+  virtual bool matchFiltered(Connection& c, const std::vector<SignatureSection>& sections, const DigestFilter& filter,
+                             std::vector<SectionMatch>& matches, std::string& error) = 0;
+  // Inside a write transaction: the malware named `name` (added with `description` when it
+  // is new) gets `signatures`; one already there stays.
+  virtual bool insertSignatures(Connection& c, const std::string& name, const std::string& description,
+                                const std::vector<SignatureRow>& signatures, std::string& error) = 0;
+  // Inside a write transaction: the row id of the malware named `name`, 0 when there is
+  // none; the row stays locked until the transaction ends where the database can lock it.
+  virtual bool findMalwareId(Connection& c, const std::string& name, int64_t& id, std::string& error) = 0;
+  // Inside a write transaction: removes malware `id` with all its signatures, or only its
+  // signature `kind`/`digest`; `removed` is how many signatures went.
+  virtual bool deleteMalware(Connection& c, int64_t id, uint64_t& removed, std::string& error) = 0;
+  virtual bool deleteSignature(Connection& c, int64_t id, DigestKind kind, const std::string& digest,
+                               uint64_t& removed, std::string& error) = 0;
+  // Calls `row` for every signature of `name`, or of every malware when `name` is empty.
+  virtual bool readSignatures(Connection& c, const std::string& name,
+                              const std::function<void(const SignatureRow&)>& row, std::string& error) = 0;
+  // The risk and description of `name` into `info`; `found` false when there is none.
+  virtual bool readMalware(Connection& c, const std::string& name, MalwareInfo& info, bool& found,
+                           std::string& error) = 0;
+
   // Starts the background writer, once the store is open and seeded.
   void startStatistics(StatisticsWriter::Timing timing);
   // Stops the writer after its last attempt at what is queued. Each store calls this
@@ -136,6 +180,76 @@ class DatabaseStore : public SignatureStore {
   std::shared_ptr<const DigestFilter> filter_;
   std::unique_ptr<StatisticsWriter> writer_;
 };
+
+template <class Connection>
+bool DatabaseStore<Connection>::lookup(const std::vector<SignatureSection>& sections,
+                                       std::vector<SectionMatch>& matches, std::string& error) {
+  Borrowed c(*this, error);
+  if (!c) return false;
+  const std::shared_ptr<const DigestFilter> filter = currentFilter(*c, error);
+  if (!filter) return false;
+  return matchFiltered(*c, sections, *filter, matches, error);
+}
+
+template <class Connection>
+bool DatabaseStore<Connection>::addSignatures(const std::string& name, const std::string& description,
+                                              const std::vector<SignatureRow>& signatures, std::string& error) {
+  if (!validSignatures(name, signatures, error)) return false;
+  Borrowed c(*this, error);
+  if (!c) return false;
+  if (!beginWrite(*c, error)) return false;
+  if (!finish(*c, insertSignatures(*c, name, description, signatures, error), error)) return false;
+  forgetFilter();
+  return true;
+}
+
+template <class Connection>
+bool DatabaseStore<Connection>::removeSignatures(const std::string& name, DigestKind kind, const std::string& digest,
+                                                 uint64_t& removed, std::string& error) {
+  removed = 0;
+  const std::string noSuchName = "no malware named \"" + name + "\"";
+  if (!canHold(name)) {
+    error = noSuchName;
+    return false;
+  }
+  Borrowed c(*this, error);
+  if (!c) return false;
+  if (!beginWrite(*c, error)) return false;
+  int64_t id = 0;
+  if (!findMalwareId(*c, name, id, error)) return finish(*c, false, error);
+  if (id == 0) {
+    error = noSuchName;
+    return finish(*c, false, error);
+  }
+  const bool deleted = digest.empty() ? deleteMalware(*c, id, removed, error)
+                                      : deleteSignature(*c, id, kind, digest, removed, error);
+  return finish(*c, deleted, error);
+}
+
+template <class Connection>
+bool DatabaseStore<Connection>::listSignatures(const std::string& name,
+                                               const std::function<void(const SignatureRow&)>& row,
+                                               std::string& error) {
+  if (!name.empty() && !canHold(name)) return true;  // no such name, so no rows
+  Borrowed c(*this, error);
+  if (!c) return false;
+  return readSignatures(*c, name, row, error);
+}
+
+template <class Connection>
+bool DatabaseStore<Connection>::findMalware(const std::string& name, MalwareInfo& info, std::string& error) {
+  error.clear();
+  if (!canHold(name)) return false;  // not found, as in any store
+  {
+    Borrowed c(*this, error);
+    if (!c) return false;
+    bool found = false;
+    if (!readMalware(*c, name, info, found, error) || !found) return false;
+    info.name = name;
+  }
+  info.signatures.clear();
+  return listSignatures(name, [&](const SignatureRow& r) { info.signatures.push_back(r); }, error);
+}
 
 template <class Connection>
 bool DatabaseStore<Connection>::recordLookup(const LookupSummary& summary, uint32_t matchCount, std::string&) {

@@ -194,27 +194,54 @@ bool isStamp(const std::string& s) {
          field(11) <= 59;
 }
 
-std::unique_ptr<SignatureStore> openStore(const Arguments& args, std::string& error) {
+// What every command does first: parses its options (`valued` take a value, `flags` do
+// not) and answers --help. Returns true when the command goes on with `args`; false with
+// `exitCode` set when it ends here: 0 after the help text, 2 after a usage error. Plain
+// arguments are refused unless `takesPlain`.
+bool startCommand(int argc, char** argv, const char* help, const std::vector<std::string>& valued,
+                  const std::vector<std::string>& flags, bool takesPlain, Arguments& args, int& exitCode) {
+  std::string error;
+  if (!parseArguments(argc, argv, 2, valued, flags, args, error)) {
+    exitCode = usageError(error, help);
+    return false;
+  }
+  if (args.help) {
+    std::printf("%s", help);
+    exitCode = 0;
+    return false;
+  }
+  if (!takesPlain && !args.plain.empty()) {
+    exitCode = usageError("unexpected argument " + args.plain[0], help);
+    return false;
+  }
+  return true;
+}
+
+// The store named by --db; nullptr after printing why, with `exitCode` set: 2 and the
+// command's help when --db is missing (a usage error), 1 when the store did not open.
+std::unique_ptr<SignatureStore> openStore(const Arguments& args, const char* help, int& exitCode) {
   const std::string db = args.get("--db");
   if (db.empty()) {
-    error = "--db FILE is required";
+    exitCode = usageError("--db FILE is required", help);
     return nullptr;
   }
-  return openSignatureStore(db, error);
+  std::string error;
+  auto store = openSignatureStore(db, error);
+  if (!store) exitCode = failure(error);
+  return store;
 }
 
 int serve(int argc, char** argv) {
   Arguments args;
+  int exitCode;
+  if (!startCommand(argc, argv, kServeHelp,
+                    {"--db", "--address", "--port", "--stamp", "--page", "--max-body", "--max-sections", "--threads",
+                     "--idle-timeout", "--request-timeout", "--max-connections", "--max-connections-per-address",
+                     "--body-budget", "--store-threads", "--store-timeout", "--operations-address",
+                     "--operations-port", "--drain-timeout", "--log"},
+                    {"--no-statistics", "--reuse-port"}, false, args, exitCode))
+    return exitCode;
   std::string error;
-  if (!parseArguments(argc, argv, 2,
-                      {"--db", "--address", "--port", "--stamp", "--page", "--max-body", "--max-sections", "--threads",
-                       "--idle-timeout", "--request-timeout", "--max-connections", "--max-connections-per-address",
-                       "--body-budget", "--store-threads", "--store-timeout", "--operations-address",
-                       "--operations-port", "--drain-timeout", "--log"},
-                      {"--no-statistics", "--reuse-port"}, args, error))
-    return usageError(error, kServeHelp);
-  if (args.help) return std::printf("%s", kServeHelp), 0;
-  if (!args.plain.empty()) return usageError("unexpected argument " + args.plain[0], kServeHelp);
 
   ServerOptions options;
   unsigned long long value = 80;
@@ -269,8 +296,8 @@ int serve(int argc, char** argv) {
         operatorLog().report("log", "log file reopened");
     };
 
-  auto store = openStore(args, error);
-  if (!store) return error == "--db FILE is required" ? usageError(error, kServeHelp) : failure(error);
+  auto store = openStore(args, kServeHelp, exitCode);
+  if (!store) return exitCode;
   options.stopOnSignals = true;
   UpdateServer server(*store, options);
   const int bound = server.bind(address, port, &error);
@@ -289,6 +316,18 @@ int serve(int argc, char** argv) {
   return 0;
 }
 
+// The end of the commands that add: `rows` into the store under --name (with
+// --description), then "DONE N signatures under NAME". Returns the exit code.
+int addRows(const Arguments& args, const char* help, const std::vector<SignatureRow>& rows, const char* done) {
+  int exitCode;
+  auto store = openStore(args, help, exitCode);
+  if (!store) return exitCode;
+  std::string error;
+  if (!store->addSignatures(args.get("--name"), args.get("--description"), rows, error)) return failure(error);
+  std::printf("%s %zu signatures under %s\n", done, rows.size(), args.get("--name").c_str());
+  return 0;
+}
+
 // Splits "KIND=DIGEST" into a signature row; false with `error` otherwise.
 bool parseSignature(const std::string& text, SignatureRow& row, std::string& error) {
   const size_t eq = text.find('=');
@@ -302,11 +341,12 @@ bool parseSignature(const std::string& text, SignatureRow& row, std::string& err
 
 int importFeedFile(int argc, char** argv) {
   Arguments args;
-  std::string error;
-  if (!parseArguments(argc, argv, 2, {"--db", "--name", "--description", "--format"}, {"--strict"}, args, error))
-    return usageError(error, kImportHelp);
-  if (args.help) return std::printf("%s", kImportHelp), 0;
+  int exitCode;
+  if (!startCommand(argc, argv, kImportHelp, {"--db", "--name", "--description", "--format"}, {"--strict"}, true,
+                    args, exitCode))
+    return exitCode;
   if (args.plain.size() != 1) return usageError("one FILE is required", kImportHelp);
+  std::string error;
   const std::string file = args.plain[0];
   FeedImportOptions options;
   options.format = feedFormatOfPath(file);
@@ -327,8 +367,8 @@ int importFeedFile(int argc, char** argv) {
     in.open(file, std::ios::binary);
     if (!in) return failure("cannot read " + file);
   }
-  auto store = openStore(args, error);
-  if (!store) return args.get("--db").empty() ? usageError(error, kImportHelp) : failure(error);
+  auto store = openStore(args, kImportHelp, exitCode);
+  if (!store) return exitCode;
   FeedImportResult result;
   const bool imported = importFeed(
       *store, file == "-" ? std::cin : in, file, options,
@@ -347,10 +387,9 @@ int importFeedFile(int argc, char** argv) {
 
 int exportFeedFile(int argc, char** argv) {
   Arguments args;
-  std::string error;
-  if (!parseArguments(argc, argv, 2, {"--db", "--name", "--format"}, {}, args, error))
-    return usageError(error, kExportHelp);
-  if (args.help) return std::printf("%s", kExportHelp), 0;
+  int exitCode;
+  if (!startCommand(argc, argv, kExportHelp, {"--db", "--name", "--format"}, {}, true, args, exitCode))
+    return exitCode;
   if (args.plain.size() != 1) return usageError("one FILE is required ('-' for standard output)", kExportHelp);
   const std::string file = args.plain[0];
   FeedFormat format = feedFormatOfPath(file);
@@ -360,8 +399,9 @@ int exportFeedFile(int argc, char** argv) {
     return usageError("give --format (hdb, hsb, mdb, plain or csv) or a file name with that extension", kExportHelp);
   if (format == FeedFormat::Plain && args.get("--name").empty())
     return usageError("a plain list carries no names: --name NAME is required", kExportHelp);
-  auto store = openStore(args, error);
-  if (!store) return args.get("--db").empty() ? usageError(error, kExportHelp) : failure(error);
+  auto store = openStore(args, kExportHelp, exitCode);
+  if (!store) return exitCode;
+  std::string error;
   const FeedReport report = [](const std::string& message) {
     std::fprintf(stderr, "vorunda-server: %s\n", printable(message).c_str());
   };
@@ -376,10 +416,10 @@ int exportFeedFile(int argc, char** argv) {
 
 int add(int argc, char** argv) {
   Arguments args;
+  int exitCode;
+  if (!startCommand(argc, argv, kAddHelp, {"--db", "--name", "--description"}, {}, true, args, exitCode))
+    return exitCode;
   std::string error;
-  if (!parseArguments(argc, argv, 2, {"--db", "--name", "--description"}, {}, args, error))
-    return usageError(error, kAddHelp);
-  if (args.help) return std::printf("%s", kAddHelp), 0;
   if (args.get("--name").empty()) return usageError("--name NAME is required", kAddHelp);
   if (args.plain.empty()) return usageError("at least one KIND=DIGEST is required", kAddHelp);
   std::vector<SignatureRow> rows;
@@ -389,24 +429,20 @@ int add(int argc, char** argv) {
     if (!parseSignature(text, row, error)) return usageError(error, kAddHelp);
     rows.push_back(row);
   }
-  auto store = openStore(args, error);
-  if (!store) return args.get("--db").empty() ? usageError(error, kAddHelp) : failure(error);
-  if (!store->addSignatures(args.get("--name"), args.get("--description"), rows, error)) return failure(error);
-  std::printf("added %zu signatures under %s\n", rows.size(), args.get("--name").c_str());
-  return 0;
+  return addRows(args, kAddHelp, rows, "added");
 }
 
 int remove(int argc, char** argv) {
   Arguments args;
+  int exitCode;
+  if (!startCommand(argc, argv, kRemoveHelp, {"--db", "--name"}, {}, true, args, exitCode)) return exitCode;
   std::string error;
-  if (!parseArguments(argc, argv, 2, {"--db", "--name"}, {}, args, error)) return usageError(error, kRemoveHelp);
-  if (args.help) return std::printf("%s", kRemoveHelp), 0;
   if (args.get("--name").empty()) return usageError("--name NAME is required", kRemoveHelp);
   if (args.plain.size() > 1) return usageError("at most one KIND=DIGEST", kRemoveHelp);
   SignatureRow row;
   if (args.plain.size() == 1 && !parseSignature(args.plain[0], row, error)) return usageError(error, kRemoveHelp);
-  auto store = openStore(args, error);
-  if (!store) return args.get("--db").empty() ? usageError(error, kRemoveHelp) : failure(error);
+  auto store = openStore(args, kRemoveHelp, exitCode);
+  if (!store) return exitCode;
   uint64_t removed = 0;
   if (!store->removeSignatures(args.get("--name"), row.kind, row.digest, removed, error)) return failure(error);
   if (!row.digest.empty() && removed == 0) return failure("no such signature of " + args.get("--name"));
@@ -416,12 +452,11 @@ int remove(int argc, char** argv) {
 
 int list(int argc, char** argv) {
   Arguments args;
+  int exitCode;
+  if (!startCommand(argc, argv, kListHelp, {"--db", "--name"}, {}, false, args, exitCode)) return exitCode;
   std::string error;
-  if (!parseArguments(argc, argv, 2, {"--db", "--name"}, {}, args, error)) return usageError(error, kListHelp);
-  if (args.help) return std::printf("%s", kListHelp), 0;
-  if (!args.plain.empty()) return usageError("unexpected argument " + args.plain[0], kListHelp);
-  auto store = openStore(args, error);
-  if (!store) return args.get("--db").empty() ? usageError(error, kListHelp) : failure(error);
+  auto store = openStore(args, kListHelp, exitCode);
+  if (!store) return exitCode;
   if (!store->listSignatures(args.get("--name"),
                              [](const SignatureRow& r) {
                                std::printf("%s\t%s\t%s\n", printable(r.name).c_str(), digestKindText(r.kind), r.digest.c_str());
@@ -433,12 +468,11 @@ int list(int argc, char** argv) {
 
 int stats(int argc, char** argv) {
   Arguments args;
+  int exitCode;
+  if (!startCommand(argc, argv, kStatsHelp, {"--db"}, {}, false, args, exitCode)) return exitCode;
   std::string error;
-  if (!parseArguments(argc, argv, 2, {"--db"}, {}, args, error)) return usageError(error, kStatsHelp);
-  if (args.help) return std::printf("%s", kStatsHelp), 0;
-  if (!args.plain.empty()) return usageError("unexpected argument " + args.plain[0], kStatsHelp);
-  auto store = openStore(args, error);
-  if (!store) return args.get("--db").empty() ? usageError(error, kStatsHelp) : failure(error);
+  auto store = openStore(args, kStatsHelp, exitCode);
+  if (!store) return exitCode;
   StoreStatistics s;
   if (!store->statistics(s, error)) return failure(error);
   std::printf("malware\t%llu\nsignatures\t%llu\nlookups\t%llu\nsections\t%llu\nmatches\t%llu\n",

@@ -13,14 +13,6 @@ namespace {
 
 uint64_t number(pg_result* r, int row, int column) { return std::stoull(pgText(r, row, column)); }
 
-// Ends a transaction: commits when `ok`, rolls back otherwise.
-bool finish(PostgresConnection& c, bool ok, std::string& error) {
-  std::string ignored;
-  if (ok && c.exec("COMMIT", error)) return true;
-  c.exec("ROLLBACK", ignored);
-  return false;
-}
-
 // A PostgreSQL array literal of plain elements (numbers, hexadecimal digests).
 template <class Range, class Text>
 std::string plainArray(const Range& items, Text text) {
@@ -126,30 +118,37 @@ bool PostgresStore::readDigestKeys(PostgresConnection& c, std::optional<int64_t>
   return true;
 }
 
-bool PostgresStore::lookup(const std::vector<SignatureSection>& sections, std::vector<SectionMatch>& matches,
-                           std::string& error) {
-  Borrowed c(*this, error);
-  if (!c) return false;
-  const std::shared_ptr<const DigestFilter> filter = currentFilter(*c, error);
-  if (!filter) return false;
+bool PostgresStore::canHold(const std::string& name) const { return pgCanHold(name); }
+
+bool PostgresStore::beginWrite(PostgresConnection& c, std::string& error) { return c.exec("BEGIN", error); }
+
+bool PostgresStore::finish(PostgresConnection& c, bool ok, std::string& error) {
+  std::string ignored;
+  if (ok && c.exec("COMMIT", error)) return true;
+  c.exec("ROLLBACK", ignored);
+  return false;
+}
+
+bool PostgresStore::matchFiltered(PostgresConnection& c, const std::vector<SignatureSection>& sections,
+                                  const DigestFilter& filter, std::vector<SectionMatch>& matches, std::string& error) {
   std::vector<std::pair<int, std::string_view>> candidates;
   for (const SignatureSection& section : sections)
-    forEachFilteredDigest(section, *filter, [&](DigestKind kind, std::string_view digest) {
+    forEachFilteredDigest(section, filter, [&](DigestKind kind, std::string_view digest) {
       candidates.emplace_back(static_cast<int>(kind), digest);
       return true;
     });
   if (candidates.empty()) return true;
   // One question for every digest the filter let through.
-  PgResult r = c->run("probe",
-                      {plainArray(candidates, [](const auto& k) { return std::to_string(k.first); }),
-                       plainArray(candidates, [](const auto& k) { return std::string(k.second); })},
-                      error);
+  PgResult r = c.run("probe",
+                     {plainArray(candidates, [](const auto& k) { return std::to_string(k.first); }),
+                      plainArray(candidates, [](const auto& k) { return std::string(k.second); })},
+                     error);
   if (!r) return false;
   std::map<std::pair<int, std::string>, std::vector<std::string>> known;
   for (int i = 0; i < pgRows(r.get()); ++i)
     known[{static_cast<int>(number(r.get(), i, 0)), pgText(r.get(), i, 1)}].push_back(pgText(r.get(), i, 2));
   return matchSections(
-      sections, *filter,
+      sections, filter,
       [&](DigestKind kind, std::string_view digest, std::vector<std::string>& names) {
         const auto it = known.find({static_cast<int>(kind), std::string(digest)});
         if (it != known.end()) names.insert(names.end(), it->second.begin(), it->second.end());
@@ -177,86 +176,60 @@ bool PostgresStore::writeBatch(const std::vector<PendingLookup>& batch, std::str
                 error) != nullptr;
 }
 
-bool PostgresStore::addSignatures(const std::string& name, const std::string& description,
-                                  const std::vector<SignatureRow>& signatures, std::string& error) {
-  if (!validSignatures(name, signatures, error)) return false;
-  Borrowed c(*this, error);
-  if (!c) return false;
-  if (!c->exec("BEGIN", error)) return false;
+bool PostgresStore::insertSignatures(PostgresConnection& c, const std::string& name, const std::string& description,
+                                     const std::vector<SignatureRow>& signatures, std::string& error) {
   // A name added by another process at the same moment is waited for, then found.
-  if (!c->run("insertMalware", {name, std::to_string(riskOfName(name)), pgSafeText(description)}, error))
-    return finish(*c, false, error);
-  PgResult id = c->run("findId", {name}, error);
-  if (!id || pgRows(id.get()) != 1) return finish(*c, false, error);
-  if (!signatures.empty() &&
-      !c->run("insertSignatures",
-              {plainArray(signatures, [](const SignatureRow& r) { return std::to_string(static_cast<int>(r.kind)); }),
-               plainArray(signatures, [](const SignatureRow& r) { return r.digest; }), pgText(id.get(), 0, 0)},
-              error))
-    return finish(*c, false, error);
-  if (!finish(*c, true, error)) return false;
-  forgetFilter();
+  if (!c.run("insertMalware", {name, std::to_string(riskOfName(name)), pgSafeText(description)}, error)) return false;
+  PgResult id = c.run("findId", {name}, error);
+  if (!id || pgRows(id.get()) != 1) return false;
+  return signatures.empty() ||
+         c.run("insertSignatures",
+               {plainArray(signatures, [](const SignatureRow& r) { return std::to_string(static_cast<int>(r.kind)); }),
+                plainArray(signatures, [](const SignatureRow& r) { return r.digest; }), pgText(id.get(), 0, 0)},
+               error);
+}
+
+bool PostgresStore::findMalwareId(PostgresConnection& c, const std::string& name, int64_t& id, std::string& error) {
+  PgResult r = c.run("findIdForUpdate", {name}, error);
+  if (!r) return false;
+  id = pgRows(r.get()) == 0 ? 0 : static_cast<int64_t>(number(r.get(), 0, 0));
   return true;
 }
 
-bool PostgresStore::removeSignatures(const std::string& name, DigestKind kind, const std::string& digest,
-                                     uint64_t& removed, std::string& error) {
-  removed = 0;
-  if (!pgCanHold(name)) {
-    error = "no malware named \"" + name + "\"";
-    return false;
-  }
-  Borrowed c(*this, error);
-  if (!c) return false;
-  if (!c->exec("BEGIN", error)) return false;
-  PgResult id = c->run("findIdForUpdate", {name}, error);
-  if (!id) return finish(*c, false, error);
-  if (pgRows(id.get()) == 0) {
-    error = "no malware named \"" + name + "\"";
-    return finish(*c, false, error);
-  }
-  const std::string malwareId = pgText(id.get(), 0, 0);
-  if (digest.empty()) {
-    PgResult count = c->run("countOfMalware", {malwareId}, error);
-    if (!count) return finish(*c, false, error);
-    removed = number(count.get(), 0, 0);
-    return finish(*c, c->run("deleteMalware", {malwareId}, error) != nullptr, error);
-  }
-  PgResult deleted = c->run("deleteSignature", {std::to_string(static_cast<int>(kind)), digest, malwareId}, error);
-  if (!deleted) return finish(*c, false, error);
-  removed = std::stoull(PQcmdTuples(deleted.get()));
-  return finish(*c, true, error);
+bool PostgresStore::deleteMalware(PostgresConnection& c, int64_t id, uint64_t& removed, std::string& error) {
+  PgResult count = c.run("countOfMalware", {std::to_string(id)}, error);
+  if (!count) return false;
+  removed = number(count.get(), 0, 0);
+  return c.run("deleteMalware", {std::to_string(id)}, error) != nullptr;
 }
 
-bool PostgresStore::listSignatures(const std::string& name, const std::function<void(const SignatureRow&)>& row,
-                                   std::string& error) {
-  if (!name.empty() && !pgCanHold(name)) return true;  // no such name, so no rows
-  PgResult r;
-  {
-    Borrowed c(*this, error);
-    if (!c) return false;
-    r = name.empty() ? c->run("listAll", {}, error) : c->run("listOne", {name}, error);
-    if (!r) return false;
-  }
+bool PostgresStore::deleteSignature(PostgresConnection& c, int64_t id, DigestKind kind, const std::string& digest,
+                                    uint64_t& removed, std::string& error) {
+  PgResult deleted =
+      c.run("deleteSignature", {std::to_string(static_cast<int>(kind)), digest, std::to_string(id)}, error);
+  if (!deleted) return false;
+  removed = std::stoull(PQcmdTuples(deleted.get()));
+  return true;
+}
+
+bool PostgresStore::readSignatures(PostgresConnection& c, const std::string& name,
+                                   const std::function<void(const SignatureRow&)>& row, std::string& error) {
+  PgResult r = name.empty() ? c.run("listAll", {}, error) : c.run("listOne", {name}, error);
+  if (!r) return false;
   for (int i = 0; i < pgRows(r.get()); ++i)
     row({pgText(r.get(), i, 0), static_cast<DigestKind>(number(r.get(), i, 1)), pgText(r.get(), i, 2)});
   return true;
 }
 
-bool PostgresStore::findMalware(const std::string& name, MalwareInfo& info, std::string& error) {
-  error.clear();
-  if (!pgCanHold(name)) return false;  // not found, as in any store
-  {
-    Borrowed c(*this, error);
-    if (!c) return false;
-    PgResult r = c->run("malwareRow", {name}, error);
-    if (!r || pgRows(r.get()) == 0) return false;
-    info.name = name;
-    info.risk = static_cast<int>(number(r.get(), 0, 0));
-    info.description = pgText(r.get(), 0, 1);
-  }
-  info.signatures.clear();
-  return listSignatures(name, [&](const SignatureRow& r) { info.signatures.push_back(r); }, error);
+bool PostgresStore::readMalware(PostgresConnection& c, const std::string& name, MalwareInfo& info, bool& found,
+                                std::string& error) {
+  PgResult r = c.run("malwareRow", {name}, error);
+  if (!r) return false;
+  found = pgRows(r.get()) != 0;
+  if (!found) return true;
+  info.risk = static_cast<int>(number(r.get(), 0, 0));
+  info.description = pgText(r.get(), 0, 1);
+  return true;
 }
 
 bool PostgresStore::readStatistics(StoreStatistics& stats, std::string& error) {

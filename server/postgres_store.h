@@ -34,16 +34,6 @@ class PostgresStore final : public DatabaseStore<PostgresConnection> {
                                              StatisticsWriter::Timing timing = {});
   ~PostgresStore() override;
 
-  bool lookup(const std::vector<SignatureSection>& sections, std::vector<SectionMatch>& matches,
-              std::string& error) override;
-  bool addSignatures(const std::string& name, const std::string& description,
-                     const std::vector<SignatureRow>& signatures, std::string& error) override;
-  bool removeSignatures(const std::string& name, DigestKind kind, const std::string& digest,
-                        uint64_t& removed, std::string& error) override;
-  bool listSignatures(const std::string& name, const std::function<void(const SignatureRow&)>& row,
-                      std::string& error) override;
-  bool findMalware(const std::string& name, MalwareInfo& info, std::string& error) override;
-
  private:
   explicit PostgresStore(std::string conninfo);
   std::unique_ptr<PostgresConnection> acquire(std::string& error) override;
@@ -54,6 +44,21 @@ class PostgresStore final : public DatabaseStore<PostgresConnection> {
                       std::vector<uint64_t>& keys, std::string& error) override;
   bool writeBatch(const std::vector<PendingLookup>& batch, std::string& error) override;
   bool readStatistics(StoreStatistics& stats, std::string& error) override;
+  bool canHold(const std::string& name) const override;
+  bool beginWrite(PostgresConnection& c, std::string& error) override;
+  bool finish(PostgresConnection& c, bool ok, std::string& error) override;
+  bool matchFiltered(PostgresConnection& c, const std::vector<SignatureSection>& sections, const DigestFilter& filter,
+                     std::vector<SectionMatch>& matches, std::string& error) override;
+  bool insertSignatures(PostgresConnection& c, const std::string& name, const std::string& description,
+                        const std::vector<SignatureRow>& signatures, std::string& error) override;
+  bool findMalwareId(PostgresConnection& c, const std::string& name, int64_t& id, std::string& error) override;
+  bool deleteMalware(PostgresConnection& c, int64_t id, uint64_t& removed, std::string& error) override;
+  bool deleteSignature(PostgresConnection& c, int64_t id, DigestKind kind, const std::string& digest, uint64_t& removed,
+                       std::string& error) override;
+  bool readSignatures(PostgresConnection& c, const std::string& name,
+                      const std::function<void(const SignatureRow&)>& row, std::string& error) override;
+  bool readMalware(PostgresConnection& c, const std::string& name, MalwareInfo& info, bool& found,
+                   std::string& error) override;
 
   std::string conninfo_;
 };

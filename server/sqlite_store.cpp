@@ -17,21 +17,6 @@ std::string columnText(sqlite3_stmt* stmt, int column) {
   return text ? std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(stmt, column)) : std::string();
 }
 
-// The row id of the malware named `name`, 0 when there is none.
-sqlite3_int64 findMalwareId(SqliteConnection& c, const std::string& name) {
-  StatementReset reset{c.findId};
-  bindText(c.findId, 1, name);
-  return sqlite3_step(c.findId) == SQLITE_ROW ? sqlite3_column_int64(c.findId, 0) : 0;
-}
-
-// Ends a write transaction: commits when `ok`, rolls back otherwise.
-bool finish(SqliteConnection& c, bool ok, std::string& error) {
-  std::string ignored;
-  if (ok && c.step(c.commit, error)) return true;
-  c.step(c.rollback, ignored);
-  return false;
-}
-
 }  // namespace
 
 std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::string& error,
@@ -139,23 +124,28 @@ bool SqliteStore::readDigestKeys(SqliteConnection& c, std::optional<int64_t> kno
   return true;
 }
 
-bool SqliteStore::lookup(const std::vector<SignatureSection>& sections, std::vector<SectionMatch>& matches,
-                         std::string& error) {
-  Borrowed c(*this, error);
-  if (!c) return false;
-  const std::shared_ptr<const DigestFilter> filter = currentFilter(*c, error);
-  if (!filter) return false;
+bool SqliteStore::beginWrite(SqliteConnection& c, std::string& error) { return c.step(c.beginWrite, error); }
+
+bool SqliteStore::finish(SqliteConnection& c, bool ok, std::string& error) {
+  std::string ignored;
+  if (ok && c.step(c.commit, error)) return true;
+  c.step(c.rollback, ignored);
+  return false;
+}
+
+bool SqliteStore::matchFiltered(SqliteConnection& c, const std::vector<SignatureSection>& sections,
+                                const DigestFilter& filter, std::vector<SectionMatch>& matches, std::string& error) {
   // One index probe for each digest that the filter lets through.
   return matchSections(
-      sections, *filter,
+      sections, filter,
       [&](DigestKind kind, std::string_view digest, std::vector<std::string>& names) {
-        StatementReset reset{c->probe};
-        sqlite3_bind_int(c->probe, 1, static_cast<int>(kind));
-        sqlite3_bind_text(c->probe, 2, digest.data(), static_cast<int>(digest.size()), SQLITE_STATIC);
+        StatementReset reset{c.probe};
+        sqlite3_bind_int(c.probe, 1, static_cast<int>(kind));
+        sqlite3_bind_text(c.probe, 2, digest.data(), static_cast<int>(digest.size()), SQLITE_STATIC);
         int rc;
-        while ((rc = sqlite3_step(c->probe)) == SQLITE_ROW) names.push_back(columnText(c->probe, 0));
+        while ((rc = sqlite3_step(c.probe)) == SQLITE_ROW) names.push_back(columnText(c.probe, 0));
         if (rc == SQLITE_DONE) return true;
-        error = c->fail("lookup failed");
+        error = c.fail("lookup failed");
         return false;
       },
       matches);
@@ -179,65 +169,58 @@ bool SqliteStore::writeBatch(const std::vector<PendingLookup>& batch, std::strin
   return finish(*c, true, error);
 }
 
-bool SqliteStore::addSignatures(const std::string& name, const std::string& description,
-                                const std::vector<SignatureRow>& signatures, std::string& error) {
-  if (!validSignatures(name, signatures, error)) return false;
-  Borrowed c(*this, error);
-  if (!c) return false;
-  if (!c->step(c->beginWrite, error)) return false;
-  sqlite3_int64 id = findMalwareId(*c, name);
+bool SqliteStore::insertSignatures(SqliteConnection& c, const std::string& name, const std::string& description,
+                                   const std::vector<SignatureRow>& signatures, std::string& error) {
+  int64_t id = 0;
+  if (!findMalwareId(c, name, id, error)) return false;
   if (id == 0) {
-    bindText(c->insertMalware, 1, name);
-    sqlite3_bind_int(c->insertMalware, 2, riskOfName(name));
-    bindText(c->insertMalware, 3, description);
-    if (!c->step(c->insertMalware, error)) return finish(*c, false, error);
-    id = sqlite3_last_insert_rowid(c->db);
+    bindText(c.insertMalware, 1, name);
+    sqlite3_bind_int(c.insertMalware, 2, riskOfName(name));
+    bindText(c.insertMalware, 3, description);
+    if (!c.step(c.insertMalware, error)) return false;
+    id = sqlite3_last_insert_rowid(c.db);
   }
   for (const SignatureRow& row : signatures) {
-    sqlite3_bind_int(c->insertSignature, 1, static_cast<int>(row.kind));
-    bindText(c->insertSignature, 2, row.digest);
-    sqlite3_bind_int64(c->insertSignature, 3, id);
-    if (!c->step(c->insertSignature, error)) return finish(*c, false, error);
+    sqlite3_bind_int(c.insertSignature, 1, static_cast<int>(row.kind));
+    bindText(c.insertSignature, 2, row.digest);
+    sqlite3_bind_int64(c.insertSignature, 3, id);
+    if (!c.step(c.insertSignature, error)) return false;
   }
-  if (!finish(*c, true, error)) return false;
-  forgetFilter();
   return true;
 }
 
-bool SqliteStore::removeSignatures(const std::string& name, DigestKind kind, const std::string& digest,
-                                   uint64_t& removed, std::string& error) {
-  removed = 0;
-  Borrowed c(*this, error);
-  if (!c) return false;
-  if (!c->step(c->beginWrite, error)) return false;
-  const sqlite3_int64 id = findMalwareId(*c, name);
-  if (id == 0) {
-    error = "no malware named \"" + name + "\"";
-    return finish(*c, false, error);
-  }
-  if (digest.empty()) {
-    {
-      StatementReset reset{c->countOfMalware};
-      sqlite3_bind_int64(c->countOfMalware, 1, id);
-      if (sqlite3_step(c->countOfMalware) == SQLITE_ROW)
-        removed = static_cast<uint64_t>(sqlite3_column_int64(c->countOfMalware, 0));
-    }
-    sqlite3_bind_int64(c->deleteMalware, 1, id);
-    return finish(*c, c->step(c->deleteMalware, error), error);
-  }
-  sqlite3_bind_int(c->deleteSignature, 1, static_cast<int>(kind));
-  bindText(c->deleteSignature, 2, digest);
-  sqlite3_bind_int64(c->deleteSignature, 3, id);
-  if (!c->step(c->deleteSignature, error)) return finish(*c, false, error);
-  removed = static_cast<uint64_t>(sqlite3_changes(c->db));
-  return finish(*c, true, error);
+bool SqliteStore::findMalwareId(SqliteConnection& c, const std::string& name, int64_t& id, std::string&) {
+  // The write transaction (BEGIN IMMEDIATE) holds the file's write lock: the row needs none.
+  StatementReset reset{c.findId};
+  bindText(c.findId, 1, name);
+  id = sqlite3_step(c.findId) == SQLITE_ROW ? sqlite3_column_int64(c.findId, 0) : 0;
+  return true;
 }
 
-bool SqliteStore::listSignatures(const std::string& name, const std::function<void(const SignatureRow&)>& row,
-                                 std::string& error) {
-  Borrowed c(*this, error);
-  if (!c) return false;
-  sqlite3_stmt* st = name.empty() ? c->listAll : c->listOne;
+bool SqliteStore::deleteMalware(SqliteConnection& c, int64_t id, uint64_t& removed, std::string& error) {
+  {
+    StatementReset reset{c.countOfMalware};
+    sqlite3_bind_int64(c.countOfMalware, 1, id);
+    if (sqlite3_step(c.countOfMalware) == SQLITE_ROW)
+      removed = static_cast<uint64_t>(sqlite3_column_int64(c.countOfMalware, 0));
+  }
+  sqlite3_bind_int64(c.deleteMalware, 1, id);
+  return c.step(c.deleteMalware, error);
+}
+
+bool SqliteStore::deleteSignature(SqliteConnection& c, int64_t id, DigestKind kind, const std::string& digest,
+                                  uint64_t& removed, std::string& error) {
+  sqlite3_bind_int(c.deleteSignature, 1, static_cast<int>(kind));
+  bindText(c.deleteSignature, 2, digest);
+  sqlite3_bind_int64(c.deleteSignature, 3, id);
+  if (!c.step(c.deleteSignature, error)) return false;
+  removed = static_cast<uint64_t>(sqlite3_changes(c.db));
+  return true;
+}
+
+bool SqliteStore::readSignatures(SqliteConnection& c, const std::string& name,
+                                 const std::function<void(const SignatureRow&)>& row, std::string& error) {
+  sqlite3_stmt* st = name.empty() ? c.listAll : c.listOne;
   StatementReset reset{st};
   if (!name.empty()) bindText(st, 1, name);
   int rc;
@@ -249,31 +232,26 @@ bool SqliteStore::listSignatures(const std::string& name, const std::function<vo
     row(r);
   }
   if (rc != SQLITE_DONE) {
-    error = c->fail("cannot list the signatures");
+    error = c.fail("cannot list the signatures");
     return false;
   }
   return true;
 }
 
-bool SqliteStore::findMalware(const std::string& name, MalwareInfo& info, std::string& error) {
-  error.clear();
-  {
-    Borrowed c(*this, error);
-    if (!c) return false;
-    StatementReset reset{c->malwareRow};
-    bindText(c->malwareRow, 1, name);
-    const int rc = sqlite3_step(c->malwareRow);
-    if (rc == SQLITE_DONE) return false;
-    if (rc != SQLITE_ROW) {
-      error = c->fail("cannot read the malware entry");
-      return false;
-    }
-    info.name = name;
-    info.risk = sqlite3_column_int(c->malwareRow, 0);
-    info.description = columnText(c->malwareRow, 1);
+bool SqliteStore::readMalware(SqliteConnection& c, const std::string& name, MalwareInfo& info, bool& found,
+                              std::string& error) {
+  StatementReset reset{c.malwareRow};
+  bindText(c.malwareRow, 1, name);
+  const int rc = sqlite3_step(c.malwareRow);
+  found = rc == SQLITE_ROW;
+  if (rc == SQLITE_DONE) return true;
+  if (rc != SQLITE_ROW) {
+    error = c.fail("cannot read the malware entry");
+    return false;
   }
-  info.signatures.clear();
-  return listSignatures(name, [&](const SignatureRow& r) { info.signatures.push_back(r); }, error);
+  info.risk = sqlite3_column_int(c.malwareRow, 0);
+  info.description = columnText(c.malwareRow, 1);
+  return true;
 }
 
 bool SqliteStore::readStatistics(StoreStatistics& stats, std::string& error) {

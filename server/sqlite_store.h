@@ -30,16 +30,6 @@ class SqliteStore final : public DatabaseStore<SqliteConnection> {
                                            StatisticsWriter::Timing timing = {});
   ~SqliteStore() override;
 
-  bool lookup(const std::vector<SignatureSection>& sections, std::vector<SectionMatch>& matches,
-              std::string& error) override;
-  bool addSignatures(const std::string& name, const std::string& description,
-                     const std::vector<SignatureRow>& signatures, std::string& error) override;
-  bool removeSignatures(const std::string& name, DigestKind kind, const std::string& digest,
-                        uint64_t& removed, std::string& error) override;
-  bool listSignatures(const std::string& name, const std::function<void(const SignatureRow&)>& row,
-                      std::string& error) override;
-  bool findMalware(const std::string& name, MalwareInfo& info, std::string& error) override;
-
   // SQLite's query plan of the digest probe, one line per step, for the tests that
   // guard its index use.
   std::string lookupPlan();
@@ -56,6 +46,20 @@ class SqliteStore final : public DatabaseStore<SqliteConnection> {
                       std::vector<uint64_t>& keys, std::string& error) override;
   bool writeBatch(const std::vector<PendingLookup>& batch, std::string& error) override;
   bool readStatistics(StoreStatistics& stats, std::string& error) override;
+  bool beginWrite(SqliteConnection& c, std::string& error) override;
+  bool finish(SqliteConnection& c, bool ok, std::string& error) override;
+  bool matchFiltered(SqliteConnection& c, const std::vector<SignatureSection>& sections, const DigestFilter& filter,
+                     std::vector<SectionMatch>& matches, std::string& error) override;
+  bool insertSignatures(SqliteConnection& c, const std::string& name, const std::string& description,
+                        const std::vector<SignatureRow>& signatures, std::string& error) override;
+  bool findMalwareId(SqliteConnection& c, const std::string& name, int64_t& id, std::string& error) override;
+  bool deleteMalware(SqliteConnection& c, int64_t id, uint64_t& removed, std::string& error) override;
+  bool deleteSignature(SqliteConnection& c, int64_t id, DigestKind kind, const std::string& digest, uint64_t& removed,
+                       std::string& error) override;
+  bool readSignatures(SqliteConnection& c, const std::string& name,
+                      const std::function<void(const SignatureRow&)>& row, std::string& error) override;
+  bool readMalware(SqliteConnection& c, const std::string& name, MalwareInfo& info, bool& found,
+                   std::string& error) override;
 
   std::string path_;
   FileIdentity file_;  // of the file the pool's connections are on, guarded by mutex_

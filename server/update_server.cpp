@@ -55,6 +55,7 @@ class BodyBudget {
   }
   void give(size_t bytes) { used_ -= bytes; }
   size_t available() const { return limit_ - std::min(used_.load(), limit_); }
+  size_t used() const { return used_.load(); }
 
  private:
   const size_t limit_;
@@ -837,5 +838,7 @@ void UpdateServer::stop() {
 bool UpdateServer::isRunning() const { return http_->running; }
 
 size_t UpdateServer::connectionCount() const { return http_->connections; }
+
+size_t UpdateServer::bodyBytesInFlight() const { return http_->bodyBudget.used(); }
 
 }  // namespace vorunda::server

@@ -62,6 +62,9 @@ class UpdateServer {
   bool isRunning() const;
   // Connections open at this moment.
   size_t connectionCount() const;
+  // What the lookup bodies being read hold at this moment, all connections together: the
+  // part of the body budget in use, in bytes of buffer (at least the bytes that arrived).
+  size_t bodyBytesInFlight() const;
 
   class Http;
 

@@ -289,7 +289,14 @@ origin() {
   eval "$(xdotool getwindowgeometry --shell "$main")"
   ox=$X oy=$Y
 }
-click() { xdotool mousemove $((ox + $1)) $((oy + $2)) click 1; sleep 0.5; }
+# click X Y: a click at the main window's point (origin). A script that waits for what each
+# click brings about (a picture with same or wait_picture, a link with wait_link, an exit
+# code) sets click_pause=0; the scripts that do not yet pause half a second after it.
+click_pause=0.5
+click() {
+  xdotool mousemove $((ox + $1)) $((oy + $2)) click 1
+  [ "$click_pause" = 0 ] || sleep "$click_pause"
+}
 # click_control PREFIX [WIDTH_KEY HEIGHT_KEY]: the middle of the control that CONFIG places
 # with PREFIX{X,Y,Width,Height}; controls without size keys of their own name them.
 click_control() {
@@ -297,11 +304,38 @@ click_control() {
   click $(($(cfg "$1X") + $(cfg "$w") / 2)) $(($(cfg "$1Y") + $(cfg "$h") / 2))
 }
 shot() { import -window root "$work/$1.png"; }
-# same SHOT X Y PICTURE PX PY WHAT: the window's pixel (X, Y) is the picture's (PX, PY).
-same() {
-  python3 "$pixels" same "$work/$1.png" $((ox + $2)) $((oy + $3)) "$data/$4" "$5" "$6" >"$work/why" ||
-    fail "$7: $(cat "$work/why")"
+# wait_for SECONDS COMMAND...: runs COMMAND every tenth of a second until it succeeds;
+# false when it did not within SECONDS.
+wait_for() {
+  local end=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
 }
+# pixel_is SHOT X Y PICTURE PX PY: the window's pixel (X, Y) in the screenshot SHOT is the
+# picture's (PX, PY); why not in $work/why.
+pixel_is() {
+  python3 "$pixels" same "$work/$1.png" $((ox + $2)) $((oy + $3)) "$data/$4" "$5" "$6" >"$work/why"
+}
+# wait_picture SECONDS SHOT X Y PICTURE PX PY: true once the pixel shows, taking the
+# screenshot SHOT again until it does; SHOT is then the screenshot that shows it.
+wait_picture() {
+  local seconds=$1
+  shift
+  pixel_is "$@" || wait_for "$seconds" shot_pixel_is "$@"
+}
+shot_pixel_is() { shot "$1" && pixel_is "$@"; }
+# same SHOT X Y PICTURE PX PY WHAT: the window's pixel (X, Y) is the picture's (PX, PY),
+# in SHOT or in a screenshot taken again within 10 s (what a click changes shows once the
+# window has painted it).
+same() {
+  wait_picture 10 "$1" "$2" "$3" "$4" "$5" "$6" || fail "$7: $(cat "$work/why")"
+}
+# wait_link ADDRESS [SECONDS]: true once ADDRESS is the last address opened (10 s at most).
+wait_link() { wait_for "${2:-10}" link_is "$1"; }
+link_is() { [ "$(last_link)" = "$1" ]; }
 close_window() { click $(($(cfg CloseButtonX) + 10)) $(($(cfg CloseButtonY) + 8)); }
 
 # check_no_server LANG [ARGS...]: Vorunda.exe (with ARGS) against a port where no server

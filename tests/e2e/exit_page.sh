@@ -26,6 +26,7 @@ cleanup() {
 trap cleanup EXIT
 
 e2e_start_display
+click_pause=0  # every click below is followed by a wait for what it brings about
 rm -f "$tasks/Vorunda.job" "$tasks/Vorunda 2.job"
 
 title=$(text en-us scanner WindowTitle)
@@ -33,7 +34,6 @@ last_update=$(cfg LastUpdate)
 
 pl_start_server --stamp "$last_update" || abort "the update server did not start"
 pl_start_harmless 900 || fail "the harmless program did not start"
-sleep 1
 
 next1_x=$(($(cfg NextButton1X) + 1)) next1_y=$(($(cfg NextButton1Y) + 1))
 next2_x=$(($(cfg NextButton2X) + 1)) next2_y=$(($(cfg NextButton2Y) + 1))
@@ -44,6 +44,8 @@ radio_x() { echo $(($(cfg "Radio$1X") + 6)); }
 radio_y() { echo $(($(cfg "Radio$1Y") + 6)); }
 label_x() { echo $(($(cfg "Radio$1LabelBoxX") + 20)); }
 label_y() { echo $(($(cfg "Radio$1LabelBoxY") + 8)); }
+# exit_page_shown: true once the exit page shows its Back button (10 s at most).
+exit_page_shown() { wait_picture 10 exitpage "$back_x" "$back_y" button.jpg 1 1; }
 
 # start_scan: a new program, Start, and the results page (NextButton1's picture).
 start_scan() {
@@ -53,8 +55,11 @@ start_scan() {
     fail "no main window; windows: $(xdotool search --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
     return 1
   }
-  sleep 1
   origin
+  wait_picture 10 start $(($(cfg StartButtonX) + 1)) $(($(cfg StartButtonY) + 1)) button.jpg 1 1 || {
+    fail "the start page did not show Start within 10 s"
+    return 1
+  }
   click $(($(cfg StartButtonX) + 4)) $(($(cfg StartButtonY) + 4))
   wait_results 240 && return 0
   fail "no results page within 240 s"
@@ -108,6 +113,9 @@ if start_scan; then
   click "$save_x" "$save_y"
   # The Save dialog's title is the [log] title with the last update.
   if dialog=$(find_window "Vorunda - Version 3/19/2010.*" 10); then
+    # The system's dialog has no picture to compare with, and its name box is no window of
+    # the display whose focus could be asked: these pauses give it time to draw and to take
+    # the focus, and the keys are typed once more when the first ones went nowhere.
     sleep 1
     shot dialog
     eval "$(xdotool getwindowgeometry --shell "$dialog")"
@@ -121,10 +129,10 @@ if start_scan; then
       xdotool type --delay 30 'Z:\tmp\'"$(basename "$work")"'\saved'
       sleep 0.3
       xdotool key Return
-      for _ in $(seq 1 50); do [ -f "$log" ] && break; sleep 0.1; done
-      [ -f "$log" ] && break
+      wait_for 5 test -f "$log" && break
     done
-    sleep 1
+    # The program opens the log once it is written whole; the opening is recorded.
+    wait_for 10 grep -qi 'saved\.log' "$work/links.txt"
     if [ -f "$log" ]; then
       python3 - "$log" "$(cfg LastUpdate)" <<'PY' || fail "the saved log"
 import re, sys
@@ -180,9 +188,14 @@ PY
   shot back
   same back "$warn_x" "$warn_y" warning_panel.jpg 3 3 "the warning panel after Back"
   same back "$next1_x" "$next1_y" button.jpg 1 1 "the results page's Exit button after Back"
-  python3 "$pixels" differs "$work/infected.png" "$work/back.png" $((ox + 40)) $((oy + 150)) 720 400 >/dev/null &&
-    fail "the results page after Back differs from before"
+  # back_as_before: a new screenshot back in which the page is what it was before.
+  back_as_before() {
+    shot back
+    ! python3 "$pixels" differs "$work/infected.png" "$work/back.png" $((ox + 40)) $((oy + 150)) 720 400 >/dev/null
+  }
+  wait_for 10 back_as_before || fail "the results page after Back differs from before"
   click "$next1_x" "$next1_y"
+  exit_page_shown || fail "no exit page after Exit"
   click "$(label_x 3)" "$(label_y 3)"
   shot rescan
   radios rescan 3
@@ -196,7 +209,9 @@ fi
 # 3. A second reminder.
 if start_scan; then
   click "$next1_x" "$next1_y"
+  exit_page_shown || fail "no exit page after Exit"
   click "$(radio_x 3)" "$(radio_y 3)"
+  same exitpage "$(radio_x 3)" "$(radio_y 3)" selected_radio.jpg 6 6 "radio button 3 after its click"
   click "$next2_x" "$next2_y"
   code=$(wait_exit 20)
   [ "$code" = 0 ] || fail "the second Rescan gave exit code $code, expected 0"
@@ -207,11 +222,12 @@ fi
 # 4. The deep scan.
 if start_scan; then
   click "$next1_x" "$next1_y"
+  exit_page_shown || fail "no exit page after Exit"
   clear_links
   click "$next2_x" "$next2_y"
   code=$(wait_exit 20)
   [ "$code" = 0 ] || fail "the deep-scan choice gave exit code $code, expected 0"
-  sleep 2
+  wait_for 10 eval '[ "$(wc -l <"$work/links.times")" -ge 2 ]'
   python3 - "$work/links.times" "$server_port" <<'PY' || fail "the deep-scan links: $(cat "$work/links.times")"
 import sys
 lines = [l.split(" ", 1) for l in open(sys.argv[1]).read().splitlines() if l]

@@ -28,6 +28,7 @@ root=$1
 e2e_arguments startup "$@"
 trap e2e_finish EXIT
 e2e_start_display
+click_pause=0  # every click below is followed by a wait for what it brings about
 
 title=$(text en-us scanner WindowTitle)
 startup_title=$(text en-us startup Title)
@@ -74,6 +75,15 @@ wait_second() {
   echo none
 }
 still_running() { [ ! -s "$work/code" ]; }
+# icon_drawn WINDOW: the start-up window WINDOW shows the program's icon at (21, 21) (its
+# border, then a margin of 20) in a new screenshot startup-screen.
+icon_drawn() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  shot startup-screen
+  python3 "$pixels" same "$work/startup-screen.png" $((X + 21 + 24)) $((Y + 21 + 24)) \
+    "$data/vorunda.ico[2]" 24 24 >"$work/why"
+}
 kill_program() { wine_run taskkill /f /im Vorunda.exe >/dev/null 2>&1; wait_exit 10 >/dev/null; }
 
 # The start-up window's Cancel button, from the window's place on the screen: the button
@@ -103,14 +113,12 @@ timed_start() {
 # 1. The start-up window; Cancel. The session's first window also starts Wine's desktop
 # process on the display, so this start's time is only printed.
 if timed_start "first start of the session" "-u=127.0.0.1:$silent_port"; then
-  sleep 0.5
+  wait_for 10 icon_drawn "$splash" || fail "no program icon: $(cat "$work/why")"
   eval "$(xdotool getwindowgeometry --shell "$splash")"
   import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$work/startup.png"
-  shot startup-screen
-  # The program's icon is drawn at (21, 21) of the window (its border, then a margin of 20).
-  python3 "$pixels" same "$work/startup-screen.png" $((X + 21 + 24)) $((Y + 21 + 24)) \
-    "$data/vorunda.ico[2]" 24 24 >"$work/why" || fail "no program icon: $(cat "$work/why")"
   [ -z "$(visible "$title")" ] || fail "a main window shows beside the start-up window"
+  # That nothing ends or replaces the window while the server stays silent shows only over
+  # time: a fixed time to look.
   sleep 2
   still_running || fail "the program ended while its server stayed silent"
   [ -n "$(visible "$startup_title")" ] || fail "the start-up window went while the server stayed silent"
@@ -132,6 +140,8 @@ notepad_seconds() {
   yardstick=$(echo "$(now) - $started" | bc)
   echo "startup: Notepad's window showed $yardstick s after its start"
   wine_run taskkill /f /im notepad.exe >/dev/null 2>&1
+  # The next start is timed against Notepad's: a second for Wine to finish ending Notepad,
+  # so that the ending does not count in the start's time (its window going is not the end).
   sleep 1
 }
 # within_yardstick: the last start took at most 1.5 s longer than Notepad's (the spread of
@@ -156,6 +166,7 @@ fi
 # 3. The language switch takes only its own value.
 launch "-l=de" "-u=127.0.0.1:$silent_port"
 if splash=$(wait_visible "$startup_title" 30); then
+  # That the program goes on waiting for the silent server shows only over time.
   sleep 3
   [ -n "$(visible "$startup_title")" ] && [ -z "$(visible "$connection_title")" ] ||
     fail "with -l=de the program did not wait for the -u= server"
@@ -168,7 +179,7 @@ fi
 [ "$(wait_exit 1)" = none ] && kill_program
 launch "-l=de-de" "-u=127.0.0.1:$silent_port"
 if splash=$(wait_visible "$german_startup_title" 30); then
-  sleep 0.5
+  wait_for 10 icon_drawn "$splash" || fail "no program icon on the German start-up window: $(cat "$work/why")"
   eval "$(xdotool getwindowgeometry --shell "$splash")"
   import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$work/startup-de.png"
   answer "$splash" Escape
@@ -199,6 +210,7 @@ stop_version_server
 # 5. No server: the connection prompt alone; a second start meanwhile.
 launch "-u=127.0.0.1:9"
 if prompt=$(wait_visible "$connection_title" 60); then
+  # The system's message box has no picture to wait for: time to draw before the record.
   sleep 0.5
   shot connection
   [ -z "$(visible "$startup_title")" ] || fail "the start-up window shows beside the connection prompt"
@@ -220,6 +232,7 @@ fi
 version_server answer 260101-120000 || abort "the answering version server did not start"
 launch "-u=127.0.0.1:$vs_port"
 if prompt=$(wait_visible "$update_title" 30); then
+  # The system's message box has no picture to wait for: time to draw before the record.
   sleep 0.5
   shot update
   [ -z "$(visible "$startup_title")" ] || fail "the start-up window shows beside the update prompt"
@@ -232,18 +245,19 @@ if prompt=$(wait_visible "$update_title" 30); then
     wine_run notepad >/dev/null 2>&1 &
     pl_pids+=($!)
     find_window "Untitled - Notepad" 30 >/dev/null || fail "Notepad did not start"
-    sleep 1
-    shot covered
-    python3 "$pixels" same "$work/covered.png" $((ox + 400)) $((oy + 30)) "$data/main.jpg" 400 30 \
-      >/dev/null && fail "Notepad's window does not cover the main window's header band"
+    # covered: a new screenshot covered in which the header band is not main.jpg's.
+    covered() {
+      shot covered
+      ! python3 "$pixels" same "$work/covered.png" $((ox + 400)) $((oy + 30)) "$data/main.jpg" 400 30 >/dev/null
+    }
+    wait_for 10 covered || fail "Notepad's window does not cover the main window's header band"
     launch_second "-u=127.0.0.1:$vs_port"
     code=$(wait_second 15)
     [ "$code" = 0 ] || fail "a second start beside the main window gave $code, expected 0"
-    sleep 1
-    [ "$(count_visible "$title")" = 1 ] || fail "$(count_visible "$title") main windows after a second start"
-    [ -z "$(visible "$update_title")" ] || fail "the second start showed an update prompt"
     shot forward
     same forward 400 30 main.jpg 400 30 "the main window brought forward over Notepad"
+    [ "$(count_visible "$title")" = 1 ] || fail "$(count_visible "$title") main windows after a second start"
+    [ -z "$(visible "$update_title")" ] || fail "the second start showed an update prompt"
     wine_run taskkill /f /im notepad.exe >/dev/null 2>&1
     origin
     close_window

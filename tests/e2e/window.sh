@@ -21,6 +21,7 @@ root=$1
 e2e_arguments window "$@"
 trap e2e_finish EXIT
 e2e_start_display
+click_pause=0  # every click below is followed by a wait for what it brings about
 
 title=$(text en-us scanner WindowTitle)
 update_title=$(text en-us update Title)
@@ -38,6 +39,14 @@ warn_x=$(($(cfg WarningImageX) + 3)) warn_y=$(($(cfg WarningImageY) + 3))
 info_x=$(($(cfg InfoBoxX) + 20)) info_y=$(($(cfg InfoBoxY) + 20))
 bar_x=$(($(cfg IndicatorImageX) + 719)) bar_y=$(($(cfg IndicatorImageY) + 10))
 help_x=$(($(cfg HelpButtonX) + 8)) help_y=$(($(cfg HelpButtonY) + 8))
+# start_drawn: true once the start page shows Start (the window takes clicks then).
+start_drawn() { origin && wait_picture 10 start $((start_x - 3)) $((start_y - 3)) button.jpg 1 1; }
+# window_at X Y: the main window's origin is (X, Y).
+window_at() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  [ "$X $Y" = "$1 $2" ]
+}
 
 # 1. No server.
 check_no_server en-us
@@ -69,7 +78,7 @@ if ! main=$(find_window "$title" 30); then
   fail "no main window titled '$title'"
   exit 1
 fi
-sleep 1
+start_drawn || fail "the start page did not show Start within 10 s"
 eval "$(xdotool getwindowgeometry --shell "$main")"
 [ "$WIDTH x $HEIGHT" = "800 x 575" ] || fail "the main window is $WIDTH x $HEIGHT"
 root_size=$(xdotool getdisplaygeometry)
@@ -85,12 +94,14 @@ same start $((start_x - 3)) $((start_y - 3)) button.jpg 1 1 "the Start button"
 same start "$box_x" "$box_y" checked_checkbox.jpg 6 6 "the ticked terms box"
 same start "$help_x" "$help_y" help.jpg 8 8 "the help button"
 
-# A drag on the background (the header band) moves the window; drag it back.
+# A drag on the background (the header band) moves the window. The pauses inside the
+# drag are its pace (a hand moves the pointer while the button is down), not waits.
 xdotool mousemove $((ox + 400)) $((oy + 30)) mousedown 1 mousemove $((ox + 440)) $((oy + 60)) \
   sleep 0.2 mousemove $((ox + 460)) $((oy + 70)) sleep 0.3 mouseup 1
-sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$main")"
-[ "$X $Y" = "$((ox + 60)) $((oy + 40))" ] || fail "a drag by 60,40 moved the window from $ox,$oy to $X,$Y"
+if ! wait_for 5 window_at $((ox + 60)) $((oy + 40)); then
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  fail "a drag by 60,40 moved the window from $ox,$oy to $X,$Y"
+fi
 origin
 
 # The terms box: untick hides Start, tick brings it back.
@@ -105,30 +116,29 @@ same ticked $((start_x - 3)) $((start_y - 3)) button.jpg 1 1 "Start back after t
 same ticked "$box_x" "$box_y" checked_checkbox.jpg 6 6 "the ticked box again"
 
 click "$help_x" "$help_y"
-sleep 1
-[ "$(last_link)" = "http://127.0.0.1:$server_port/redirect?p=rz3mesa&v=1.0&t=help&l=en-us&refer=vorunda" ] ||
+wait_link "http://127.0.0.1:$server_port/redirect?p=rz3mesa&v=1.0&t=help&l=en-us&refer=vorunda" ||
   fail "the help button opened '$(last_link)'"
 
 # 4. The scan.
 click "$start_x" "$start_y"
-sleep 1
 shot scan1
 same scan1 "$start_x" "$start_low_y" main.jpg "$start_x" "$start_low_y" "Start hidden during the scan"
 same scan1 "$bar_x" "$bar_y" empty_indicator.jpg 719 10 "the bar's empty end"
-sleep 1.5
-shot scan2
-python3 "$pixels" differs "$work/scan1.png" "$work/scan2.png" \
-  $((ox + $(cfg MalwareTracesScannedX))) $((oy + $(cfg MalwareTracesScannedY))) \
-  "$(cfg MalwareTracesScannedWidth)" "$(cfg MalwareTracesScannedHeight)" >"$work/why" ||
-  fail "the traces counter did not move: $(cat "$work/why")"
+# traces_moved: a new screenshot scan2 whose traces counter differs from scan1's.
+traces_moved() {
+  shot scan2
+  python3 "$pixels" differs "$work/scan1.png" "$work/scan2.png" \
+    $((ox + $(cfg MalwareTracesScannedX))) $((oy + $(cfg MalwareTracesScannedY))) \
+    "$(cfg MalwareTracesScannedWidth)" "$(cfg MalwareTracesScannedHeight)" >"$work/why"
+}
+wait_for 30 traces_moved || fail "the traces counter did not move: $(cat "$work/why")"
 if wait_results 240; then
   cp "$work/results.png" "$work/infected.png"
   same infected "$warn_x" "$warn_y" warning_panel.jpg 3 3 "the warning panel"
   same infected "$info_x" "$info_y" info_panel.jpg 20 20 "the information panel"
   same infected "$buy_x" "$buy_y" red_button.jpg 4 4 "the order button"
   click "$buy_x" "$buy_y"
-  sleep 1
-  [ "$(last_link)" = "http://127.0.0.1:$server_port/redirect?p=rz3mesa&v=1.0&l=en-us&t=order_infected&refer=vorunda" ] ||
+  wait_link "http://127.0.0.1:$server_port/redirect?p=rz3mesa&v=1.0&l=en-us&t=order_infected&refer=vorunda" ||
     fail "the order button opened '$(last_link)' after a scan with findings"
 else
   fail "no results page within 240 s"
@@ -140,19 +150,16 @@ code=$(wait_exit 20)
 # 5. A clean scan: the harmless program stopped, the trace removed.
 pl_stop_harmless
 pl_unplant || fail "the planted traces could not be removed"
-sleep 1
 launch "-u=127.0.0.1:$server_port"
 if main=$(find_window "$title" 30); then
-  sleep 1
-  origin
+  start_drawn || fail "the start page did not show Start within 10 s"
   click "$start_x" "$start_y"
   if wait_results 240; then
     cp "$work/results.png" "$work/clean.png"
     same clean "$warn_x" "$warn_y" main.jpg "$warn_x" "$warn_y" "no warning panel after a clean scan"
     same clean "$info_x" "$info_y" info_panel.jpg 20 20 "the information panel of a clean scan"
     click "$buy_x" "$buy_y"
-    sleep 1
-    [ "$(last_link)" = "http://127.0.0.1:$server_port/redirect?p=rz3mesa&v=1.0&l=en-us&t=order_clean&refer=vorunda" ] ||
+    wait_link "http://127.0.0.1:$server_port/redirect?p=rz3mesa&v=1.0&l=en-us&t=order_clean&refer=vorunda" ||
       fail "the order button opened '$(last_link)' after a clean scan"
   else
     fail "no results page of the clean scan within 240 s"
@@ -167,10 +174,8 @@ fi
 # 6. Close during the scan: the program ends at once with 0, the thread still running.
 launch "-u=127.0.0.1:$server_port"
 if main=$(find_window "$title" 30); then
-  sleep 1
-  origin
+  start_drawn || fail "the start page did not show Start within 10 s"
   click "$start_x" "$start_y"
-  sleep 1
   shot closing
   same closing "$bar_x" "$bar_y" empty_indicator.jpg 719 10 "the scan running when closed"
   close_window

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -12,6 +14,9 @@
 
 namespace vorunda {
 
+// Keys live in the registry's views apart, so a test can put a key in the 64-bit view
+// only; a key added without views is in every view. Every open is recorded with its
+// view, every query with its buffer size.
 class FakeRegistry final : public Registry {
  public:
   struct Value {
@@ -19,15 +24,28 @@ class FakeRegistry final : public Registry {
     uint32_t type;
     std::u16string data;
   };
+  struct Open {
+    RegistryHive hive;
+    std::u16string path;
+    RegistryView view;
+  };
 
   // Adds a value to the key (creating the key), in enumeration order.
   void add(RegistryHive hive, const std::u16string& path, Value value) {
-    keys_[{hive, path}].push_back(std::move(value));
+    addValue(hive, path, kEveryView, std::move(value));
   }
-  void addKey(RegistryHive hive, const std::u16string& path) { keys_[{hive, path}]; }
+  void addKey(RegistryHive hive, const std::u16string& path) { addKey(hive, path, kEveryView); }
+  // The same in the views named only (Default: what the process sees without a view flag).
+  void addKey(RegistryHive hive, const std::u16string& path, std::set<RegistryView> views) {
+    for (RegistryView v : views) keys_[{hive, path, v}];
+  }
+  void addValue(RegistryHive hive, const std::u16string& path, std::set<RegistryView> views, Value value) {
+    for (RegistryView v : views) keys_[{hive, path, v}].push_back(value);
+  }
 
-  RegistryKey openKey(RegistryHive hive, const std::u16string& path, RegistryView) override {
-    auto found = keys_.find({hive, path});
+  RegistryKey openKey(RegistryHive hive, const std::u16string& path, RegistryView view) override {
+    opens.push_back({hive, path, view});
+    auto found = keys_.find({hive, path, view});
     if (found == keys_.end()) return 0;
     open_.push_back(&found->second);
     ++openCount;
@@ -46,6 +64,7 @@ class FakeRegistry final : public Registry {
 
   long queryValue(RegistryKey key, const std::u16string& name, uint32_t capacityBytes,
                   uint32_t& type, std::u16string& data) override {
+    queryCapacities.push_back(capacityBytes);
     for (const Value& value : *open_.at(key - 1)) {
       if (value.name != name) continue;
       // String data is stored with its terminator.
@@ -59,6 +78,8 @@ class FakeRegistry final : public Registry {
 
   void closeKey(RegistryKey) override { ++closeCount; }
 
+  std::vector<Open> opens;
+  std::vector<uint32_t> queryCapacities;
   int openCount = 0;
   int closeCount = 0;
 
@@ -67,7 +88,9 @@ class FakeRegistry final : public Registry {
   static constexpr long kNoMoreItems = 259;
 
  private:
-  std::map<std::pair<RegistryHive, std::u16string>, std::vector<Value>> keys_;
+  inline static const std::set<RegistryView> kEveryView = {RegistryView::Default, RegistryView::Wow64_32,
+                                                           RegistryView::Wow64_64};
+  std::map<std::tuple<RegistryHive, std::u16string, RegistryView>, std::vector<Value>> keys_;
   std::vector<const std::vector<Value>*> open_;
 };
 

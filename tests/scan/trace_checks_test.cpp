@@ -97,7 +97,7 @@ struct CheckRun {
   TraceCallCounts calls;
 
   MachineView view;
-  ViewedRegistry registry;
+  FakeRegistry registry;
   FakeFileProbe files;
   FixedEnvironment environment;
   std::vector<TraceRecord> records;
@@ -128,7 +128,7 @@ const std::vector<std::string> kMixedRecords = {
 };
 
 // `first` is the view the first test of each registry trace uses.
-void plantMixed(ViewedRegistry& registry, FakeFileProbe& files, RegistryView first) {
+void plantMixed(FakeRegistry& registry, FakeFileProbe& files, RegistryView first) {
   files.readable = {u"C:\\Program Files (x86)\\ACPR\\acpr.exe", u"+\\rel.dll",
                     u"C:\\Other\\acpr.exe"};
   // The value names differ from the display text's tail only by the missing separator.

@@ -136,7 +136,7 @@ class ScanThread : public testing::Test {
   void useServer(const std::string& address) { ASSERT_TRUE(parseUpdateServer(address, options.server)); }
 
   ContainerResources resources;
-  ViewedRegistry registry;
+  FakeRegistry registry;
   FakeEnvironment environment;
   FakeFileProbe fileProbe;
   FakeProcesses processes;
@@ -384,7 +384,7 @@ TEST_F(ScanThread, LookupOutcomesAndWhatTheConsoleMakesOfThem) {
 // A verdict of nothing found is the only way to "No malware found." and exit code 0.
 TEST_F(ScanThread, CompleteCleanScanSaysNoMalwareFound) {
   fileProbe.readable.clear();
-  registry = ViewedRegistry();
+  registry = FakeRegistry();
   ScriptServer server({{{ScriptStep::readRequest, ""},
                         {ScriptStep::send, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}}});
   useServer(server.address());

@@ -152,7 +152,16 @@ TEST(ServerCommandLine, ServeKilledKeepsTheStatisticsOlderThanItsBatchWindow) {
     }
   };
   lookups(200);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // past the 100 ms window
+  // Their batch window (100 ms) passes and the stats command finds them in the file.
+  auto recordedNow = [&] {
+    const CommandRun r = run("stats --db " + dbPath);
+    const size_t at = r.output.find("lookups\t");
+    unsigned n = 0;
+    return r.exitCode == 0 && at != std::string::npos && std::sscanf(r.output.c_str() + at, "lookups\t%u", &n) == 1
+               ? n
+               : 0u;
+  };
+  ASSERT_TRUE(testing::waitUntil([&] { return recordedNow() >= 200; })) << recordedNow() << " recorded";
   lookups(50);  // the kill comes within their window
   server.kill();
 

@@ -23,6 +23,18 @@
 
 namespace vorunda::server::testing {
 
+// Asks `condition` every 5 ms until it holds or `bound` has passed; returns whether it
+// held. For tests that need the server to have reached a state, instead of a fixed wait.
+template <class Condition>
+bool waitUntil(Condition condition, std::chrono::milliseconds bound = std::chrono::seconds(10)) {
+  const auto end = std::chrono::steady_clock::now() + bound;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 // One file's signatures as the program writes them in a signature section.
 struct FileDigests {
   std::string sig1, sig2, sig3, sig8, path;
@@ -129,6 +141,14 @@ class Client {
       at += static_cast<size_t>(r);
     }
     return true;
+  }
+
+  // True when the server has closed or reset the connection by now, with nothing left to
+  // read; unlike closedByServer it does not wait.
+  bool closedAlready() {
+    char byte;
+    const ssize_t r = ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return r == 0 || (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
   }
 
   // Waits for data and returns what one recv call of at most `size` bytes gives.

@@ -14,12 +14,14 @@ namespace {
 
 struct RefusingThenAccepting {
   std::atomic<bool> accept{false};
+  std::atomic<int> refusals{0};
   std::mutex mutex;
   std::vector<uint64_t> written;  // scanSeconds of what was written, in order
 
   StatisticsWriter::WriteBatch writer() {
     return [this](const std::vector<PendingLookup>& batch, std::string& error) {
       if (!accept) {
+        ++refusals;
         error = "refused";
         return false;
       }
@@ -58,7 +60,9 @@ TEST(StatisticsWriter, DropsTheOldestAtEitherBoundAndWritesTheRestInOrder) {
       s.scanSeconds = i;
       writer.add(s, 0);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // refused a few times
+    // Refused a few times: batches were taken from the queue and put back.
+    for (int i = 0; i < 2000 && store.refusals < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GE(store.refusals, 3) << c.why;
     EXPECT_EQ(writer.pending(), c.kept) << c.why;
     EXPECT_EQ(writer.dropped(), c.added - c.kept) << c.why;
     EXPECT_LE(writer.pendingBytes(), c.maxPendingBytes) << c.why;

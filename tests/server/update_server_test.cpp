@@ -299,10 +299,12 @@ TEST(UpdateServer, MemoryFollowsWhatArrivesNotWhatIsAnnounced) {
     held.push_back(std::make_unique<Client>(server.port()));
     ASSERT_TRUE(held.back()->send(head + std::string(1024, 'x')));
   }
-  // Every held request has reached the server and waits for the rest of its body.
-  for (int i = 0; i < 200 && server.server().connectionCount() < 16; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Every held request has reached the server, and what was sent of the bodies is read
+  // and waits for the rest.
+  ASSERT_TRUE(waitUntil([&] {
+    return server.server().connectionCount() >= 16 && server.server().bodyBytesInFlight() >= 16 * 1024;
+  })) << server.server().connectionCount() << " connections, " << server.server().bodyBytesInFlight()
+      << " body bytes";
   const size_t grown = residentBytes() - std::min(before, residentBytes());
   // 16 GiB announced; a few buffers of 16 KiB each are what it may cost.
   EXPECT_LT(grown, size_t{16} << 20) << "resident memory grew by " << grown << " bytes";
@@ -341,12 +343,17 @@ TEST(UpdateServer, BodiesInFlightStayWithinTheBodyBudget) {
   constexpr int kConnections = 48;
   std::vector<Reply> replies(kConnections);
   std::vector<std::thread> senders;
+  // Senders that have sent all but the last byte, or were turned away on the way (a body
+  // waiting for room in the budget is not read, so its sender stays in send until then).
+  std::atomic<int> sent{0};
   for (int i = 0; i < kConnections; ++i)
     senders.emplace_back([&, i] {
       Client c(server.port(), 30);
-      // All but the last byte, a pause with the body held, then the rest.
-      if (!c.send(allButLast)) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      // All but the last byte; the body held until every sender got that far; then the rest.
+      const bool ok = c.send(allButLast);
+      ++sent;
+      if (!ok) return;
+      waitUntil([&] { return sent == kConnections; }, std::chrono::seconds(30));
       if (c.send(last)) c.receive(replies[i]);
     });
   for (std::thread& t : senders) t.join();
@@ -393,7 +400,13 @@ TEST(UpdateServer, OneAddressCannotTakeEveryConnection) {
     greedy.push_back(std::make_unique<Client>(server.port(), 1, "127.0.0.1"));
     greedy.back()->send("GET /nimora/version/ HTTP/1.1\r\nHost: x\r\n");
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The server has dealt with every greedy connection: all but the 8 it may keep are closed.
+  auto closed = [&] {
+    size_t n = 0;
+    for (auto& c : greedy) n += c->closedAlready() ? 1 : 0;
+    return n;
+  };
+  EXPECT_TRUE(waitUntil([&] { return closed() >= greedy.size() - 8; })) << closed() << " closed";
   EXPECT_LE(server.server().connectionCount(), 8u);
 
   const std::string lookup = lookupRequest(lookupBody(lookupDocument(f.files())));
@@ -522,9 +535,12 @@ TEST(UpdateServer, DrippingAndIdleConnectionsDoNotHoldUpAnHonestClient) {
   for (int i = 0; i < 256; ++i) dripping.push_back(std::make_unique<Client>(server.port()));
   for (int i = 0; i < 64; ++i) idle.push_back(std::make_unique<Client>(server.port()));
   std::atomic<bool> done{false};
+  std::atomic<size_t> drips{0};  // rounds in which every dripping connection sent a byte
   std::thread dripper([&] {
     for (size_t round = 0; !done; ++round) {
       for (auto& c : dripping) c->send(std::string(1, drip[std::min(round, drip.size() - 1)]));
+      ++drips;
+      // The pace of a slow client: this pause is the behaviour under test, not a wait.
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
   });
@@ -541,7 +557,9 @@ TEST(UpdateServer, DrippingAndIdleConnectionsDoNotHoldUpAnHonestClient) {
     Reply reply;
     ASSERT_TRUE(honest.receive(reply)) << round;
     EXPECT_EQ(reply.body, Fixture::kReply) << round;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The next round comes after the dripping connections sent another byte each.
+    const size_t seen = drips;
+    EXPECT_TRUE(waitUntil([&] { return drips > seen; })) << round;
   }
   done = true;
   dripper.join();

@@ -11,42 +11,12 @@
 #include "resources/memory_resources.h"
 #include "resources/shipped_data.h"
 #include "resources/skin_config.h"
+#include "recording_driver.h"
 
 namespace vorunda {
 namespace {
 
 using C = Control;
-
-// One call of the driver: 'c'reate, 's'how, 'h'ide or 'i'nvalidate, and the control.
-struct Step {
-  char operation;
-  C control;
-  bool operator==(const Step& other) const {
-    return operation == other.operation && control == other.control;
-  }
-};
-
-std::ostream& operator<<(std::ostream& out, const Step& s) {
-  return out << s.operation << int(s.control);
-}
-
-class RecordingDriver final : public PageDriver {
- public:
-  std::vector<Step> steps;
-  void create(C c) override { steps.push_back({'c', c}); }
-  void show(C c) override { steps.push_back({'s', c}); }
-  void hide(C c) override { steps.push_back({'h', c}); }
-  void invalidate(C c) override { steps.push_back({'i', c}); }
-  void narrowScannedLine() override { steps.push_back({'n', C::ScannedFileNameStatic}); }
-  void showScanLineText(const std::u16string&) override {
-    steps.push_back({'f', C::ScannedFileNameStatic});
-  }
-  void clearTaskbarProgress() override { steps.push_back({'t', C::IndicatorBar}); }
-  bool startScanThread() override {
-    steps.push_back({'x', C::StartButton});
-    return true;
-  }
-};
 
 const std::vector<C> kResults = {C::CustomListView,      C::TopLeftPanelStatic,
                                  C::TopMiddlePanelStatic, C::TopRightPanelStatic,

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "recording_driver.h"
 #include "ui/page_changes.h"
 
 namespace vorunda {
@@ -51,35 +52,25 @@ const char* nameOf(Control c) {
   return "?";
 }
 
-// Records every step as "verb Control", and the interface state seen at each creation.
-class RecordingDriver final : public PageDriver {
- public:
-  explicit RecordingDriver(const InterfaceState& state) : state_(state) {}
-  void create(Control c) override {
-    steps.push_back(std::string("create ") + nameOf(c));
-    if (c == Control::LicenseAgreementCheckBox) termsAtCheckBox = state_.termsAccepted;
-    pageAtCreation.push_back(state_.pageState);
+// The driver's steps as lines "verb Control" ("create StartButton", "scan line Finished!").
+std::vector<std::string> lines(const std::vector<Step>& steps) {
+  std::vector<std::string> out;
+  for (const Step& s : steps) {
+    const std::string control = nameOf(s.control);
+    switch (s.operation) {
+      case 'c': out.push_back("create " + control); break;
+      case 's': out.push_back("show " + control); break;
+      case 'h': out.push_back("hide " + control); break;
+      case 'i': out.push_back("invalidate " + control); break;
+      case 'n': out.push_back("narrow " + control); break;
+      case 'f': out.push_back("scan line " + std::string(s.text.begin(), s.text.end())); break;
+      case 't': out.push_back("taskbar off"); break;
+      case 'x': out.push_back("start scan"); break;
+      default: out.push_back("? " + control);
+    }
   }
-  void show(Control c) override { steps.push_back(std::string("show ") + nameOf(c)); }
-  void hide(Control c) override { steps.push_back(std::string("hide ") + nameOf(c)); }
-  void invalidate(Control c) override { steps.push_back(std::string("invalidate ") + nameOf(c)); }
-  void narrowScannedLine() override { steps.push_back("narrow ScannedFileNameStatic"); }
-  void showScanLineText(const std::u16string& text) override {
-    steps.push_back("scan line " + std::string(text.begin(), text.end()));
-  }
-  void clearTaskbarProgress() override { steps.push_back("taskbar off"); }
-  bool startScanThread() override {
-    steps.push_back("start scan");
-    return startSucceeds;
-  }
-  std::vector<std::string> steps;
-  std::vector<PageState> pageAtCreation;
-  int termsAtCheckBox = -1;
-  bool startSucceeds = true;
-
- private:
-  const InterfaceState& state_;
-};
+  return out;
+}
 
 TEST(PageChanges, StartPageInItsOrder) {
   InterfaceState state;
@@ -92,9 +83,14 @@ TEST(PageChanges, StartPageInItsOrder) {
       "create TopLeftPanelStatic", "create TopMiddlePanelStatic", "create TopRightPanelStatic",
       "create ScanningStatic", "create StartButton", "create LicenseAgreementCheckBox",
       "create LicenseAgreementLink"};
-  EXPECT_EQ(driver.steps, expected);
-  EXPECT_EQ(driver.termsAtCheckBox, 1) << "the box is ticked before it is created";
-  for (PageState page : driver.pageAtCreation) EXPECT_EQ(page, PageState::None);
+  EXPECT_EQ(lines(driver.steps), expected);
+  int termsAtCheckBox = -1;
+  for (const auto& [control, seen] : driver.created) {
+    if (control == Control::LicenseAgreementCheckBox) termsAtCheckBox = seen.termsAccepted;
+    EXPECT_EQ(seen.pageState, PageState::None) << nameOf(control);
+  }
+  EXPECT_EQ(driver.created.size(), expected.size());
+  EXPECT_EQ(termsAtCheckBox, 1) << "the box is ticked before it is created";
   EXPECT_EQ(state.pageState, PageState::StartAndScan);
 }
 
@@ -113,7 +109,7 @@ TEST(PageChanges, TermsBoxTogglesStart) {
       "hide StartButton", "invalidate LicenseAgreementCheckBox",
       "show StartButton", "invalidate LicenseAgreementCheckBox",
       "hide StartButton", "invalidate LicenseAgreementCheckBox"};
-  EXPECT_EQ(driver.steps, expected);
+  EXPECT_EQ(lines(driver.steps), expected);
 }
 
 TEST(PageChanges, StartHidesTheGateShowsTheBarAndStartsOneScan) {
@@ -125,7 +121,7 @@ TEST(PageChanges, StartHidesTheGateShowsTheBarAndStartsOneScan) {
   const std::vector<std::string> expected = {
       "hide LicenseAgreementCheckBox", "hide LicenseAgreementLink", "hide StartButton",
       "show IndicatorBar", "show ScanningStatic", "start scan"};
-  EXPECT_EQ(driver.steps, expected);
+  EXPECT_EQ(lines(driver.steps), expected);
   EXPECT_EQ(state.pageState, PageState::StartAndScan) << "the page stays until the scan is over";
   startClicked(driver, state);  // a stray second click
   EXPECT_EQ(driver.steps.size(), expected.size());
@@ -171,11 +167,11 @@ TEST(PageChanges, ResultsPageInItsOrderForEachKindOfPage) {
     state.pageState = PageState::StartAndScan;
     RecordingDriver driver(state);
     showResultsPage(driver, state, page);
-    EXPECT_EQ(driver.steps, c.steps);
+    EXPECT_EQ(lines(driver.steps), c.steps);
     EXPECT_EQ(state.pageState, PageState::Results);
     // The bar is hidden, so it is not painted again; a second call changes nothing.
     showResultsPage(driver, state, page);
-    EXPECT_EQ(driver.steps, c.steps);
+    EXPECT_EQ(lines(driver.steps), c.steps);
   }
 }
 
