@@ -4,6 +4,7 @@
 #include "platform/win32/wide.h"
 #include "ui/control_texts.h"
 #include "ui/ui_state.h"
+#include "ui/window_class.h"
 
 namespace vorunda {
 
@@ -14,14 +15,9 @@ static_assert(DT_CENTER == kDrawCenter && DT_RIGHT == kDrawRight && DT_VCENTER =
 HWND createControl(const wchar_t* className, WNDPROC procedure, ControlCursor cursor,
                    const SkinRect& place, const std::u16string& text, bool visible) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
-  windowClass.lpfnWndProc = procedure;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = LoadCursorW(nullptr, cursor == ControlCursor::Hand ? IDC_HAND : IDC_ARROW);
-  windowClass.lpszClassName = className;
-  RegisterClassExW(&windowClass);  // a failure shows as a failed creation
+  WindowClassSpec spec{className, procedure};
+  spec.cursor = cursor == ControlCursor::Hand ? IDC_HAND : IDC_ARROW;
+  registerWindowClass(spec);  // a failure shows as a failed creation
   return CreateWindowExW(0, className, wide(text), WS_CHILD | (visible ? WS_VISIBLE : 0), place.x,
                          place.y, place.width, place.height, mainWindow(), nullptr, instance,
                          nullptr);

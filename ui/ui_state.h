@@ -7,11 +7,15 @@
 
 #include <shobjidl.h>
 
+#include <optional>
+
 #include "app/scan_thread.h"
 #include "platform/app_settings.h"
 #include "resources/skin_config.h"
 #include "resources/ui_strings.h"
 #include "scan/scan_observer.h"
+#include "ui/com_owners.h"
+#include "ui/gdi_owners.h"
 #include "ui/interface_state.h"
 
 namespace vorunda {
@@ -55,12 +59,20 @@ InterfaceState& interfaceState();
 
 // The main window; null until start-up has created it.
 HWND& mainWindow();
-// Null until the "TaskbarButtonCreated" message has arrived (Windows 7 only).
-ITaskbarList3*& taskbarList();
+// The taskbar button's list: made on each "TaskbarButtonCreated" message (Windows 7
+// only), with COM initialised once for the window's thread on the first of them. The list
+// is released before COM is uninitialised (members end in reverse order).
+struct TaskbarLink {
+  std::optional<ComScope> com;
+  ComPtr<ITaskbarList3> list;
+};
+TaskbarLink& taskbarLink();
+// The list; null until the first "TaskbarButtonCreated" message has arrived.
+inline ITaskbarList3* taskbarList() { return taskbarLink().list.get(); }
 
 struct UiBrushes {
-  HBRUSH white = nullptr;           // the scan line's ground
-  HBRUSH listBackground = nullptr;  // the results list's ground
+  Brush white;           // the scan line's ground
+  Brush listBackground;  // the results list's ground
 };
 UiBrushes& uiBrushes();
 

@@ -66,8 +66,8 @@ void loadInterfaceOnce() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   EXPECT_TRUE(registerMainWindowClass(instance)) << GetLastError();
   loadSkinImages(instance, skinConfig(), uiStrings().scanner.windowTitle);
-  uiBrushes().white = CreateSolidBrush(RGB(255, 255, 255));
-  uiBrushes().listBackground = CreateSolidBrush(RGB(255, 255, 255));
+  uiBrushes().white = Brush(CreateSolidBrush(RGB(255, 255, 255)));
+  uiBrushes().listBackground = Brush(CreateSolidBrush(RGB(255, 255, 255)));
 }
 
 // A fresh main window on the results page of a finished scan with `detections` trace
