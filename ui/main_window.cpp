@@ -51,7 +51,7 @@ LRESULT onLeftButtonDown(HWND window) {
 
 // Every wheel message that reaches the main window scrolls the results list.
 LRESULT onMouseWheel(WPARAM wParam, LPARAM lParam) {
-  if (HWND client = controls().customListViewClient)
+  if (HWND client = controls()[Control::CustomListViewClient])
     SendMessageW(client, WM_MOUSEWHEEL, wParam, lParam);
   return 0;
 }

@@ -47,6 +47,12 @@ SkinFonts& skinFonts() {
   return fonts;
 }
 
+HFONT skinFont(FontSpec SkinConfig::Fonts::*group) {
+  for (const FontSlot& slot : kFontSlots)
+    if (slot.fontSpec == group) return skinFonts().*slot.font;
+  return nullptr;
+}
+
 void createSkinFonts(const SkinConfig& config) {
   for (const FontSlot& slot : kFontSlots) {
     const FontSpec& fontSpec = config.font.*slot.fontSpec;

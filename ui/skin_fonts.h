@@ -16,6 +16,9 @@ struct SkinFonts {  // one font per font prefix, named as SkinConfig::Fonts
 
 SkinFonts& skinFonts();  // the program's one record; all null until createSkinFonts
 
+// The font of the group `group` names in SkinConfig::Fonts; null for a null group.
+HFONT skinFont(FontSpec SkinConfig::Fonts::*group);
+
 // The 20 CreateFontW calls in their order (Help, Warning, SaveLog, Stats, ObjectsDetected,
 // Scanning, ScannedFileName, ListViewHeader, ListViewMalwareName, ListViewLocations,
 // ListViewRisk, Info, Copyright, WebsiteURL, Button, Radio, RadioDetails, BuyNowButton,

@@ -101,6 +101,8 @@ SkinImages& skinImages() {
   return images;
 }
 
+const SkinImage& skinImage(PictureKey key) { return imageOf(skinImages(), key); }
+
 SkinErrorBox setSkinErrorBox(SkinErrorBox box) {
   SkinErrorBox previous = errorBox;
   errorBox = box;

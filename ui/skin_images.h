@@ -15,6 +15,8 @@
 
 namespace vorunda {
 
+enum class PictureKey : uint8_t;  // ui/skin_picture_records.h
+
 // A view of one loaded picture: the memory device context it is selected into and its
 // size. The context belongs to SkinImages.
 struct SkinImage {
@@ -44,6 +46,8 @@ struct SkinImages {
 };
 
 SkinImages& skinImages();  // the program's one record
+// The picture of `key` in skinImages().
+const SkinImage& skinImage(PictureKey key);
 
 // The two start-up messages of a picture that cannot be used.
 extern const char16_t kOleLoadPictureFailed[];  // "OleLoadPicture() failed!"

@@ -7,6 +7,7 @@
 
 #include <shobjidl.h>
 
+#include <array>
 #include <optional>
 
 #include "app/scan_thread.h"
@@ -17,41 +18,18 @@
 #include "ui/com_owners.h"
 #include "ui/gdi_owners.h"
 #include "ui/interface_state.h"
+#include "ui/page_changes.h"
 
 namespace vorunda {
 
-// One handle per control window class.
-struct ControlWindows {
-  // The start page, in their order of creation.
-  HWND indicatorBar = nullptr;
-  HWND closeButton = nullptr;
-  HWND minimizeButton = nullptr;
-  HWND helpButton = nullptr;
-  HWND helpStatic = nullptr;
-  HWND scannedFileNameStatic = nullptr;
-  HWND customListView = nullptr;
-  HWND customListViewClient = nullptr;
-  HWND linkStatic = nullptr;
-  HWND bottomLeftStatic = nullptr;
-  HWND topLeftPanelStatic = nullptr;
-  HWND topMiddlePanelStatic = nullptr;
-  HWND topRightPanelStatic = nullptr;
-  HWND scanningStatic = nullptr;
-  HWND startButton = nullptr;
-  HWND licenseAgreementCheckBox = nullptr;
-  HWND licenseAgreementLink = nullptr;
-  // The results page.
-  HWND nextButton1 = nullptr;
-  HWND buyNowButton = nullptr;
-  HWND infoWindow = nullptr;
-  HWND saveLogStatic = nullptr;
-  HWND redWarningPanel = nullptr;
-  // The exit page.
-  HWND previousButton = nullptr;
-  HWND radio[4] = {};
-  HWND radioStatic[4] = {};
-  HWND radioDetailsStatic[4] = {};
-  HWND nextButton2 = nullptr;
+// One handle per control, null until the control exists.
+class ControlWindows {
+ public:
+  HWND& operator[](Control control) { return handles_[size_t(control)]; }
+  HWND operator[](Control control) const { return handles_[size_t(control)]; }
+
+ private:
+  std::array<HWND, kControlCount> handles_{};
 };
 
 ControlWindows& controls();

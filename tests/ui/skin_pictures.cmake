@@ -30,3 +30,8 @@ endif()
 vorunda_add_test(owners_win32_test WINDOWS_ONLY DISPLAY
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/owners_win32_test.cpp
   LIBS vorunda_ui)
+
+# The control table: one row per control, complete against the skin's keys.
+vorunda_add_test(control_table_win32_test WINDOWS_ONLY
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/control_table_win32_test.cpp
+  LIBS vorunda_ui)

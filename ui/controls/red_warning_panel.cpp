@@ -67,27 +67,20 @@ void drawIncomplete(HDC dc, const ResultsPage& page, const CaptionBox& caption,
   drawLine(dc, face, causeHeight, FW_NORMAL, page.warningCause, causeBox, flags);
 }
 
-void onPaint(HWND, HDC dc) {
+}  // namespace
+
+void paintWarningPanel(HWND, HDC dc, const ControlRow& row) {
   const SkinConfig& skin = skinConfig();
-  stretchImage(dc, skinImages().warning, skin.rect.warningImage.width,
-               skin.rect.warningImage.height);
+  stretchRowPicture(dc, row);
   const ScanResults& results = scanResults();
   const ResultsPage page = resultsPageFor(uiStrings(), scanVerdict(results),
                                           results.progress.counters.detectionCount.load());
-  FontGroup group(dc, skinFonts().warning, skin.font.warning);
+  FontGroup group = rowFontGroup(dc, row);
+  const CaptionBox& caption = skin.caption.*row.caption;
   if (page.complete)
-    drawCaption(dc, page.warning, skin.caption.warningText);
+    drawCaption(dc, page.warning, caption);
   else
-    drawIncomplete(dc, page, skin.caption.warningText, skin.font.warning);
-}
-
-constexpr ControlBehaviour kBehaviour{onPaint, nullptr, ClickOn::ButtonUp, true};
-
-}  // namespace
-
-HWND createRedWarningPanel() {
-  return createControl(L"RedWarningPanel", controlWindowProc<kBehaviour>, ControlCursor::Arrow,
-                       skinConfig().rect.warningImage, u"", true);
+    drawIncomplete(dc, page, caption, skin.font.*row.font);
 }
 
 }  // namespace vorunda
