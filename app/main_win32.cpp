@@ -124,9 +124,9 @@ class Win32Startup final : public StartupSteps {
     loadSkinImages(instance_, skinConfig(), uiStrings().scanner.windowTitle);
   }
   void createBrushes() override {
-    uiBrushes().white = CreateSolidBrush(RGB(255, 255, 255));
-    uiBrushes().listBackground =
-        CreateSolidBrush(COLORREF(skinConfig().color.resultsListViewBackgroundColor.value()));
+    uiBrushes().white = Brush(CreateSolidBrush(RGB(255, 255, 255)));
+    uiBrushes().listBackground = Brush(
+        CreateSolidBrush(COLORREF(skinConfig().color.resultsListViewBackgroundColor.value())));
   }
   bool createMainWindow(int32_t x, int32_t y) override {
     return vorunda::createMainWindow(instance_, x, y);

@@ -3,29 +3,13 @@
 
 #include "platform/win32/wide.h"
 #include "ui/control_texts.h"
-#include "ui/ui_state.h"
+#include "ui/skin_picture_records.h"
 
 namespace vorunda {
 
 static_assert(DT_CENTER == kDrawCenter && DT_RIGHT == kDrawRight && DT_VCENTER == kDrawVCenter &&
                   DT_SINGLELINE == kDrawSingleLine && DT_LEFT == kDrawLeftTop,
               "the portable drawing flags are the Win32 ones");
-
-HWND createControl(const wchar_t* className, WNDPROC procedure, ControlCursor cursor,
-                   const SkinRect& place, const std::u16string& text, bool visible) {
-  const HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
-  windowClass.lpfnWndProc = procedure;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = LoadCursorW(nullptr, cursor == ControlCursor::Hand ? IDC_HAND : IDC_ARROW);
-  windowClass.lpszClassName = className;
-  RegisterClassExW(&windowClass);  // a failure shows as a failed creation
-  return CreateWindowExW(0, className, wide(text), WS_CHILD | (visible ? WS_VISIBLE : 0), place.x,
-                         place.y, place.width, place.height, mainWindow(), nullptr, instance,
-                         nullptr);
-}
 
 void stretchImage(HDC dc, const SkinImage& image, int32_t width, int32_t height) {
   if (!image.dc) return;
@@ -45,6 +29,16 @@ RECT captionRect(const CaptionBox& box) { return RECT{box.x, box.y, box.width, b
 
 void drawCaption(HDC dc, const std::u16string& text, const CaptionBox& box) {
   drawTextIn(dc, text, captionRect(box), captionFlags(box.alignment));
+}
+
+void stretchRowPicture(HDC dc, const ControlRow& row) {
+  if (!row.picture || !row.place) return;
+  const SkinRect& place = skinConfig().rect.*row.place;
+  stretchImage(dc, skinImage(*row.picture), place.width, place.height);
+}
+
+FontGroup rowFontGroup(HDC dc, const ControlRow& row, bool transparent) {
+  return FontGroup(dc, skinFont(row.font), skinConfig().font.*row.font, transparent);
 }
 
 RECT clientRect(HWND window) {

@@ -1,42 +1,43 @@
-// The creation operations of the control classes of the start, scan and results pages.
-// Each registers its class, creates the class's one window as a child of the main window
-// and returns its handle (null on failure); the caller keeps it in controls().
+// What the controls of the row table do that is their own: their paints (drawing into the
+// control's device context inside BeginPaint/EndPaint, from their row's picture, font
+// group, place and caption box) and the clicks that are more than one call. The rows
+// themselves are in ui/controls/control_table.cpp.
 #pragma once
 
 #include <windows.h>
 
+#include "ui/controls/control_table.h"
+
 namespace vorunda {
 
-// The start page and the window chrome, in the order start-up creates them.
-HWND createIndicatorBar();
-HWND createCloseButton();
-HWND createMinimizeButton();
-HWND createHelpButton();
-HWND createHelpStatic();
-HWND createScannedFileNameStatic();
-HWND createLinkStatic();
-HWND createBottomLeftStatic();
-HWND createTopLeftPanelStatic();
-HWND createTopMiddlePanelStatic();
-HWND createTopRightPanelStatic();
-HWND createScanningStatic();
-HWND createStartButton();
-HWND createLicenseAgreementCheckBox();
-HWND createLicenseAgreementLink();
+// A picture with its caption: StartButton, NextButton1, BuyNowButton, PreviousButton and
+// NextButton2.
+void paintPictureButton(HWND window, HDC dc, const ControlRow& row);
+// A counter panel (TopLeft/TopMiddle/TopRightPanelStatic): the picture, then the count's
+// text; the panel's pending view bit is taken first.
+void paintCounterPanel(HWND window, HDC dc, const ControlRow& row);
 
-// The results page.
-HWND createNextButton1();
-HWND createBuyNowButton();
-HWND createInfoWindow();
-HWND createRedWarningPanel();
-HWND createSaveLogStatic();
+// The exit page's choices: the radio button (selected picture when its number is the exit
+// choice), its label and its details; the button or label going down chooses the number.
+void paintChoiceButton(HWND window, HDC dc, const ControlRow& row);
+void paintChoiceLabel(HWND window, HDC dc, const ControlRow& row);
+void paintChoiceDetails(HWND window, HDC dc, const ControlRow& row);
+void choiceClicked(HWND window);
 
-// The exit page; the radio buttons, their labels and their details by number (1-4, null
-// for any other).
-HWND createPreviousButton();
-HWND createRadioButton(int number);
-HWND createRadioStatic(int number);
-HWND createRadioDetailsStatic(int number);
-HWND createNextButton2();
+// IndicatorBar's own window procedure: it works after its paint (the timer, the taskbar).
+LRESULT CALLBACK indicatorBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+void paintHelpButton(HWND window, HDC dc, const ControlRow& row);
+void paintHelpStatic(HWND window, HDC dc, const ControlRow& row);
+void paintScanLine(HWND window, HDC dc, const ControlRow& row);
+void paintWebsiteLink(HWND window, HDC dc, const ControlRow& row);
+void paintNoticeLine(HWND window, HDC dc, const ControlRow& row);
+void paintScanningCaption(HWND window, HDC dc, const ControlRow& row);
+void paintTermsBox(HWND window, HDC dc, const ControlRow& row);
+void paintTermsLink(HWND window, HDC dc, const ControlRow& row);
+void paintInfoPanel(HWND window, HDC dc, const ControlRow& row);
+void paintSaveLogLink(HWND window, HDC dc, const ControlRow& row);
+void saveLogClicked(HWND window);
+void paintWarningPanel(HWND window, HDC dc, const ControlRow& row);
 
 }  // namespace vorunda

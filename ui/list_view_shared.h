@@ -24,7 +24,7 @@ struct ListViewShared {
   bool hoverArmed = false;       // a hover report (TME_HOVER) has been asked for
   DetectionList* detections = nullptr;
   ListRowIndex rows;             // block start rows of `detections`
-  HPEN edgePen = nullptr, backgroundPen = nullptr;
+  Pen edgePen, backgroundPen;
   ListScrollAxis verticalSet, horizontalSet;  // the numbers each bar was last given
 };
 

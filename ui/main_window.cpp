@@ -4,9 +4,11 @@
 #include <shobjidl.h>
 
 #include "platform/win32/wide.h"
+#include "ui/control_kit.h"
 #include "ui/skin_images.h"
 #include "ui/startup_window.h"
 #include "ui/ui_state.h"
+#include "ui/window_class.h"
 #include "ui/window_pages.h"
 
 namespace vorunda {
@@ -20,13 +22,13 @@ UINT taskbarButtonCreated = 0;
 // A fresh taskbar list each time the shell (re-)creates the taskbar button; the one it
 // replaces is released.
 void onTaskbarButtonCreated() {
-  CoInitialize(nullptr);
-  ITaskbarList3* list = nullptr;
+  TaskbarLink& link = taskbarLink();
+  if (!link.com) link.com.emplace();  // COM once for this thread, kept while the list is
+  ComPtr<ITaskbarList3> list;
   CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList3,
-                   reinterpret_cast<void**>(&list));
+                   list.out());
   if (list) list->HrInit();
-  if (ITaskbarList3* previous = taskbarList()) previous->Release();
-  taskbarList() = list;
+  link.list = std::move(list);
 }
 
 LRESULT onCreate() {
@@ -35,11 +37,9 @@ LRESULT onCreate() {
 }
 
 LRESULT onPaint(HWND window) {
-  PAINTSTRUCT paint;
-  HDC dc = BeginPaint(window, &paint);
+  PaintScope paint(window);
   const SkinImage& main = skinImages().main;
-  if (main.dc) BitBlt(dc, 0, 0, 800, 575, main.dc, 0, 0, SRCCOPY);
-  EndPaint(window, &paint);
+  if (main.dc) BitBlt(paint.dc(), 0, 0, 800, 575, main.dc, 0, 0, SRCCOPY);
   return 0;
 }
 
@@ -51,7 +51,7 @@ LRESULT onLeftButtonDown(HWND window) {
 
 // Every wheel message that reaches the main window scrolls the results list.
 LRESULT onMouseWheel(WPARAM wParam, LPARAM lParam) {
-  if (HWND client = controls().customListViewClient)
+  if (HWND client = controls()[Control::CustomListViewClient])
     SendMessageW(client, WM_MOUSEWHEEL, wParam, lParam);
   return 0;
 }
@@ -76,17 +76,11 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }
 
 bool registerMainWindowClass(HINSTANCE instance) {
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
-  windowClass.lpfnWndProc = MainWindowProc;
-  windowClass.hInstance = instance;
-  windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(100));
-  windowClass.hIconSm = LoadIconW(instance, MAKEINTRESOURCEW(100));
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  windowClass.lpszClassName = kMainWindowClass;
-  return RegisterClassExW(&windowClass) != 0;
+  WindowClassSpec spec{kMainWindowClass, MainWindowProc};
+  spec.icon = LoadIconW(instance, MAKEINTRESOURCEW(100));
+  spec.background = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  spec.instance = instance;
+  return registerWindowClass(spec);
 }
 
 bool createMainWindow(HINSTANCE instance, int x, int y) {

@@ -52,6 +52,7 @@ enum class Control {
   Radio4DetailsStatic,
   NextButton2,
 };
+constexpr size_t kControlCount = size_t(Control::NextButton2) + 1;
 
 // What a page change does to the windows.
 class PageDriver {

@@ -11,7 +11,7 @@ using F = SkinConfig::Fonts;
 
 struct FontSlot {
   FontSpec F::*fontSpec;
-  HFONT SkinFonts::*font;
+  Font SkinFonts::*font;
 };
 
 // The creation order.
@@ -37,7 +37,7 @@ const FontSlot kFontSlots[] = {
     {&F::indicator, &SkinFonts::indicator},
     {&F::licenseAgreementLink, &SkinFonts::licenseAgreementLink},
 };
-static_assert(sizeof kFontSlots / sizeof kFontSlots[0] == sizeof(SkinFonts) / sizeof(HFONT),
+static_assert(sizeof kFontSlots / sizeof kFontSlots[0] == sizeof(SkinFonts) / sizeof(Font),
               "one slot per font");
 
 }  // namespace
@@ -47,13 +47,19 @@ SkinFonts& skinFonts() {
   return fonts;
 }
 
+HFONT skinFont(FontSpec SkinConfig::Fonts::*group) {
+  for (const FontSlot& slot : kFontSlots)
+    if (slot.fontSpec == group) return skinFonts().*slot.font;
+  return nullptr;
+}
+
 void createSkinFonts(const SkinConfig& config) {
   for (const FontSlot& slot : kFontSlots) {
     const FontSpec& fontSpec = config.font.*slot.fontSpec;
-    skinFonts().*slot.font =
+    skinFonts().*slot.font = Font(
         CreateFontW(fontSpec.size, 0, 0, 0, fontSpec.weight, DWORD(fontSpec.italic), DWORD(fontSpec.underline),
                     FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                    DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, wide(fontSpec.name));
+                    DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, wide(fontSpec.name)));
   }
 }
 

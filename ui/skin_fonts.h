@@ -4,23 +4,27 @@
 #include <windows.h>
 
 #include "resources/skin_config.h"
+#include "ui/gdi_owners.h"
 
 namespace vorunda {
 
-struct SkinFonts {  // one HFONT per font prefix, named as SkinConfig::Fonts
-  HFONT help, warning, saveLog, stats, objectsDetected, scanning, scannedFileName,
+struct SkinFonts {  // one font per font prefix, named as SkinConfig::Fonts
+  Font help, warning, saveLog, stats, objectsDetected, scanning, scannedFileName,
       listViewHeader, listViewMalwareName, listViewLocations, listViewRisk, info, copyright,
       websiteUrl, button, radio, radioDetails, buyNowButton, indicator, licenseAgreementLink;
 };
 
 SkinFonts& skinFonts();  // the program's one record; all null until createSkinFonts
 
+// The font of the group `group` names in SkinConfig::Fonts; null for a null group.
+HFONT skinFont(FontSpec SkinConfig::Fonts::*group);
+
 // The 20 CreateFontW calls in their order (Help, Warning, SaveLog, Stats, ObjectsDetected,
 // Scanning, ScannedFileName, ListViewHeader, ListViewMalwareName, ListViewLocations,
 // ListViewRisk, Info, Copyright, WebsiteURL, Button, Radio, RadioDetails, BuyNowButton,
 // Indicator, LicenseAgreementLink). Size is the cell height in pixels (a positive
 // height); Weight, Italic and Underline as CONFIG gives them. A font that cannot be made
-// stays null; nothing is deleted.
+// stays null. Each call replaces (and deletes) the fonts of the call before.
 void createSkinFonts(const SkinConfig& config);
 
 }  // namespace vorunda

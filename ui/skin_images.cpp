@@ -40,10 +40,16 @@ SkinImage& imageOf(SkinImages& images, PictureKey key) {
   return images.*fields[size_t(key)];
 }
 
-// Decodes the IMAGE_DATA resource `name` of `module`; null (after the message) when it is
-// missing, cannot be decoded or yields no bitmap. The picture object is kept, never
-// released: it owns the bitmap, which must stay valid for the whole run.
-HBITMAP decodePicture(HINSTANCE module, const std::u16string& name, const std::u16string& title) {
+// A decoded picture: the picture object, which owns the bitmap, and the bitmap's handle.
+struct DecodedPicture {
+  ComPtr<IUnknown> picture;
+  HBITMAP bitmap = nullptr;
+};
+
+// Decodes the IMAGE_DATA resource `name` of `module`; no bitmap (after the message) when it
+// is missing, cannot be decoded or yields no bitmap.
+DecodedPicture decodePicture(HINSTANCE module, const std::u16string& name,
+                             const std::u16string& title) {
   IStream* stream = nullptr;
   DWORD size = 0;
   if (HRSRC found = FindResourceW(module, wide(name), L"IMAGE_DATA")) {
@@ -58,21 +64,23 @@ HBITMAP decodePicture(HINSTANCE module, const std::u16string& name, const std::u
     }
     if (block && !stream) GlobalFree(block);
   }
-  IPicture* picture = nullptr;
-  HRESULT loaded = stream ? OleLoadPicture(stream, LONG(size), FALSE, IID_IPicture,
-                                           reinterpret_cast<void**>(&picture))
-                          : E_FAIL;
+  ComPtr<IPicture> picture;
+  HRESULT loaded =
+      stream ? OleLoadPicture(stream, LONG(size), FALSE, IID_IPicture, picture.out()) : E_FAIL;
   if (stream) stream->Release();
   if (FAILED(loaded) || !picture) {
     errorBox(kOleLoadPictureFailed, title);
-    return nullptr;
+    return {};
   }
   OLE_HANDLE handle = 0;
   if (FAILED(picture->get_Handle(&handle)) || !handle) {
     errorBox(kGetHandleFailed, title);
-    return nullptr;
+    return {};
   }
-  return reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(handle));
+  DecodedPicture decoded;
+  decoded.bitmap = reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(handle));
+  decoded.picture.reset(picture.detach());  // the reference moves to the IUnknown owner
+  return decoded;
 }
 
 // The bitmap's size as GetDIBits reports it into a bare header; false when it cannot.
@@ -93,6 +101,8 @@ SkinImages& skinImages() {
   return images;
 }
 
+const SkinImage& skinImage(PictureKey key) { return imageOf(skinImages(), key); }
+
 SkinErrorBox setSkinErrorBox(SkinErrorBox box) {
   SkinErrorBox previous = errorBox;
   errorBox = box;
@@ -101,18 +111,22 @@ SkinErrorBox setSkinErrorBox(SkinErrorBox box) {
 
 void loadSkinImages(HINSTANCE module, const SkinConfig& config, const std::u16string& windowTitle) {
   static_assert(sizeof(BITMAPINFOHEADER) == 40, "the header GetDIBits fills");
-  std::array<HBITMAP, kPictureKeyCount> bitmaps{};
+  std::array<DecodedPicture, kPictureKeyCount> decoded;
   for (PictureKey key : kPictureDecodeOrder)
-    bitmaps[size_t(key)] = decodePicture(module, pictureName(config.picture, key), windowTitle);
+    decoded[size_t(key)] = decodePicture(module, pictureName(config.picture, key), windowTitle);
 
   PictureSizeRecords records;
   SkinImages images;
+  images.owned.resize(kPictureKeyCount);
   for (PictureKey key : kPictureMeasureOrder) {
     SkinImage& image = imageOf(images, key);
-    image.dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = bitmaps[size_t(key)];
+    SkinImages::Owned& owned = images.owned[size_t(key)];
+    owned.dc = MemoryDc(nullptr);
+    image.dc = owned.dc.get();
+    HBITMAP bitmap = decoded[size_t(key)].bitmap;
     if (!bitmap) continue;
-    if (image.dc) SelectObject(image.dc, bitmap);
+    owned.picture = std::move(decoded[size_t(key)].picture);
+    owned.dc.select(bitmap);
     PictureSize measured;
     if (measure(image.dc, bitmap, measured)) records.recordMeasured(key, measured);
   }
@@ -122,7 +136,7 @@ void loadSkinImages(HINSTANCE module, const SkinConfig& config, const std::u16st
     image.width = size.width;
     image.height = size.height;
   }
-  skinImages() = images;
+  skinImages() = std::move(images);
 }
 
 }  // namespace vorunda

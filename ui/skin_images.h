@@ -7,11 +7,18 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "resources/skin_config.h"
+#include "ui/com_owners.h"
+#include "ui/gdi_owners.h"
 
 namespace vorunda {
 
+enum class PictureKey : uint8_t;  // ui/skin_picture_records.h
+
+// A view of one loaded picture: the memory device context it is selected into and its
+// size. The context belongs to SkinImages.
 struct SkinImage {
   HDC dc = nullptr;
   int32_t width = 0;
@@ -27,9 +34,20 @@ struct SkinImages {
       indicatorEmpty, indicatorFull, nextButton1, nextButton2, previousButton, startButton,
       selectedRadioButton, unselectedRadioButton, minusBox, plusBox, locationIcon,
       uncheckedCheckBox, checkedCheckBox, buyNowButton, infoBox;
+
+  // What the views point into: per picture its decoded picture object (which owns the
+  // bitmap) and the memory device context the bitmap is selected into. The context is
+  // deleted first (members end in reverse order), then the picture with its bitmap.
+  struct Owned {
+    ComPtr<IUnknown> picture;
+    MemoryDc dc;
+  };
+  std::vector<Owned> owned;
 };
 
 SkinImages& skinImages();  // the program's one record
+// The picture of `key` in skinImages().
+const SkinImage& skinImage(PictureKey key);
 
 // The two start-up messages of a picture that cannot be used.
 extern const char16_t kOleLoadPictureFailed[];  // "OleLoadPicture() failed!"
@@ -39,8 +57,9 @@ extern const char16_t kGetHandleFailed[];       // "picture->get_Handle() failed
 // records; shows "OleLoadPicture() failed!" / "picture->get_Handle() failed!" (caption
 // `windowTitle`, error icon, no owner) for a picture that fails, and goes on. A failed
 // picture keeps an empty device context and the size its record held (0 unless shared or
-// preset). The picture objects, bitmaps and device contexts are never freed. Each call
-// starts from fresh size records and replaces the record of skinImages().
+// preset). The picture objects, bitmaps and device contexts live in skinImages() until
+// the next call, which starts from fresh size records, replaces the record and frees the
+// ones before.
 void loadSkinImages(HINSTANCE module, const SkinConfig& config, const std::u16string& windowTitle);
 
 // How loadSkinImages shows its messages: MessageBoxW with no owner and the error icon.

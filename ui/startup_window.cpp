@@ -2,7 +2,9 @@
 #include "ui/startup_window.h"
 
 #include "platform/win32/wide.h"
+#include "ui/control_kit.h"
 #include "ui/main_window.h"
+#include "ui/window_class.h"
 
 namespace vorunda {
 namespace {
@@ -17,7 +19,7 @@ constexpr int kIconSize = 48, kMargin = 20;
 constexpr int kTextX = kMargin + kIconSize + 16;
 constexpr int kButtonWidth = 100, kButtonHeight = 28;
 
-HFONT messageFont(int heightPercent, int weight) {
+Font messageFont(int heightPercent, int weight) {
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
   LOGFONTW font{};
@@ -29,7 +31,7 @@ HFONT messageFont(int heightPercent, int weight) {
   }
   font.lfHeight = font.lfHeight * heightPercent / 100;
   font.lfWeight = weight;
-  return CreateFontIndirectW(&font);
+  return Font(CreateFontIndirectW(&font));
 }
 
 HWND createChild(HWND parent, const wchar_t* className, const std::u16string& text, DWORD style,
@@ -79,16 +81,12 @@ UINT bringForwardMessage() {
 void onBringForwardRequest() { raiseThreadWindows(GetCurrentThreadId()); }
 
 bool StartupWindow::create(const StartupWindowTexts& texts) {
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = procedure;
-  windowClass.hInstance = instance_;
-  windowClass.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(kProgramIcon));
-  windowClass.hIconSm = LoadIconW(instance_, MAKEINTRESOURCEW(kProgramIcon));
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-  windowClass.lpszClassName = kStartupWindowClass;
-  RegisterClassExW(&windowClass);  // a failure shows as a failed creation
+  WindowClassSpec spec{kStartupWindowClass, procedure};
+  spec.style = 0;
+  spec.icon = LoadIconW(instance_, MAKEINTRESOURCEW(kProgramIcon));
+  spec.background = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  spec.instance = instance_;
+  registerWindowClass(spec);  // a failure shows as a failed creation
 
   RECT frame{0, 0, kWidth, kHeight};
   const DWORD style = WS_POPUP | WS_BORDER;
@@ -134,10 +132,9 @@ void StartupWindow::hide() {
 void StartupWindow::destroy() {
   if (window_) DestroyWindow(window_);
   window_ = nullptr;
-  if (textFont_) DeleteObject(textFont_);
-  if (nameFont_) DeleteObject(nameFont_);
+  textFont_.reset();
+  nameFont_.reset();
   if (icon_) DestroyIcon(icon_);
-  textFont_ = nameFont_ = nullptr;
   icon_ = nullptr;
 }
 
@@ -164,10 +161,9 @@ bool StartupWindow::waitFor(HANDLE done) {
 }
 
 void StartupWindow::onPaint(HWND window) {
-  PAINTSTRUCT paint;
-  HDC dc = BeginPaint(window, &paint);
-  if (icon_) DrawIconEx(dc, kMargin, kMargin, icon_, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
-  EndPaint(window, &paint);
+  PaintScope paint(window);
+  if (icon_)
+    DrawIconEx(paint.dc(), kMargin, kMargin, icon_, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
 }
 
 LRESULT CALLBACK StartupWindow::procedure(HWND window, UINT message, WPARAM wParam,

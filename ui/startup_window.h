@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "ui/gdi_owners.h"
+
 namespace vorunda {
 
 // The texts the start-up window shows, in the interface language.
@@ -47,8 +49,8 @@ class StartupWindow {
 
   HINSTANCE instance_;
   HWND window_ = nullptr;
-  HFONT textFont_ = nullptr;
-  HFONT nameFont_ = nullptr;
+  Font textFont_;
+  Font nameFont_;
   HICON icon_ = nullptr;
   bool cancelled_ = false;
 };

@@ -18,9 +18,9 @@ HWND& mainWindow() {
   return window;
 }
 
-ITaskbarList3*& taskbarList() {
-  static ITaskbarList3* list = nullptr;
-  return list;
+TaskbarLink& taskbarLink() {
+  static TaskbarLink link;
+  return link;
 }
 
 UiBrushes& uiBrushes() {

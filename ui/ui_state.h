@@ -7,47 +7,29 @@
 
 #include <shobjidl.h>
 
+#include <array>
+#include <optional>
+
 #include "scan_thread/scan_thread.h"
 #include "utils/app_settings.h"
 #include "resources/skin_config.h"
 #include "resources/ui_strings.h"
 #include "scan/scan_observer.h"
+#include "ui/com_owners.h"
+#include "ui/gdi_owners.h"
 #include "ui/interface_state.h"
+#include "ui/page_changes.h"
 
 namespace vorunda {
 
-// One handle per control window class.
-struct ControlWindows {
-  // The start page, in their order of creation.
-  HWND indicatorBar = nullptr;
-  HWND closeButton = nullptr;
-  HWND minimizeButton = nullptr;
-  HWND helpButton = nullptr;
-  HWND helpStatic = nullptr;
-  HWND scannedFileNameStatic = nullptr;
-  HWND customListView = nullptr;
-  HWND customListViewClient = nullptr;
-  HWND linkStatic = nullptr;
-  HWND bottomLeftStatic = nullptr;
-  HWND topLeftPanelStatic = nullptr;
-  HWND topMiddlePanelStatic = nullptr;
-  HWND topRightPanelStatic = nullptr;
-  HWND scanningStatic = nullptr;
-  HWND startButton = nullptr;
-  HWND licenseAgreementCheckBox = nullptr;
-  HWND licenseAgreementLink = nullptr;
-  // The results page.
-  HWND nextButton1 = nullptr;
-  HWND buyNowButton = nullptr;
-  HWND infoWindow = nullptr;
-  HWND saveLogStatic = nullptr;
-  HWND redWarningPanel = nullptr;
-  // The exit page.
-  HWND previousButton = nullptr;
-  HWND radio[4] = {};
-  HWND radioStatic[4] = {};
-  HWND radioDetailsStatic[4] = {};
-  HWND nextButton2 = nullptr;
+// One handle per control, null until the control exists.
+class ControlWindows {
+ public:
+  HWND& operator[](Control control) { return handles_[size_t(control)]; }
+  HWND operator[](Control control) const { return handles_[size_t(control)]; }
+
+ private:
+  std::array<HWND, kControlCount> handles_{};
 };
 
 ControlWindows& controls();
@@ -55,12 +37,20 @@ InterfaceState& interfaceState();
 
 // The main window; null until start-up has created it.
 HWND& mainWindow();
-// Null until the "TaskbarButtonCreated" message has arrived (Windows 7 only).
-ITaskbarList3*& taskbarList();
+// The taskbar button's list: made on each "TaskbarButtonCreated" message (Windows 7
+// only), with COM initialised once for the window's thread on the first of them. The list
+// is released before COM is uninitialised (members end in reverse order).
+struct TaskbarLink {
+  std::optional<ComScope> com;
+  ComPtr<ITaskbarList3> list;
+};
+TaskbarLink& taskbarLink();
+// The list; null until the first "TaskbarButtonCreated" message has arrived.
+inline ITaskbarList3* taskbarList() { return taskbarLink().list.get(); }
 
 struct UiBrushes {
-  HBRUSH white = nullptr;           // the scan line's ground
-  HBRUSH listBackground = nullptr;  // the results list's ground
+  Brush white;           // the scan line's ground
+  Brush listBackground;  // the results list's ground
 };
 UiBrushes& uiBrushes();
 

@@ -28,12 +28,12 @@ namespace {
 HWND windowOfView(uint32_t view) {
   const ControlWindows& c = controls();
   switch (view) {
-    case kScannedItemView: return c.scannedFileNameStatic;
-    case kIndicatorView: return c.indicatorBar;
-    case kFilesPanelView: return c.topLeftPanelStatic;
-    case kTracesPanelView: return c.topMiddlePanelStatic;
-    case kDetectionsPanelView: return c.topRightPanelStatic;
-    case kDetectionListView: return c.customListViewClient;
+    case kScannedItemView: return c[Control::ScannedFileNameStatic];
+    case kIndicatorView: return c[Control::IndicatorBar];
+    case kFilesPanelView: return c[Control::TopLeftPanelStatic];
+    case kTracesPanelView: return c[Control::TopMiddlePanelStatic];
+    case kDetectionsPanelView: return c[Control::TopRightPanelStatic];
+    case kDetectionListView: return c[Control::CustomListViewClient];
     default: return nullptr;
   }
 }

@@ -67,8 +67,8 @@ void loadInterfaceOnce() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   EXPECT_TRUE(registerMainWindowClass(instance)) << GetLastError();
   loadSkinImages(instance, skinConfig(), uiStrings().scanner.windowTitle);
-  uiBrushes().white = CreateSolidBrush(RGB(255, 255, 255));
-  uiBrushes().listBackground = CreateSolidBrush(RGB(255, 255, 255));
+  uiBrushes().white = Brush(CreateSolidBrush(RGB(255, 255, 255)));
+  uiBrushes().listBackground = Brush(CreateSolidBrush(RGB(255, 255, 255)));
 }
 
 // A fresh main window on the results page of a finished scan with `detections` trace
@@ -119,11 +119,11 @@ struct Named {
 // built into the program).
 std::vector<Named> resultsControls() {
   const ControlWindows& c = controls();
-  std::vector<Named> all = {{"list", c.customListView},       {"left panel", c.topLeftPanelStatic},
-          {"middle panel", c.topMiddlePanelStatic}, {"right panel", c.topRightPanelStatic},
-          {"scan line", c.scannedFileNameStatic}, {"info", c.infoWindow},
-          {"save log", c.saveLogStatic},     {"buy now", c.buyNowButton},
-          {"next 1", c.nextButton1},         {"warning", c.redWarningPanel}};
+  std::vector<Named> all = {{"list", c[Control::CustomListView]},       {"left panel", c[Control::TopLeftPanelStatic]},
+          {"middle panel", c[Control::TopMiddlePanelStatic]}, {"right panel", c[Control::TopRightPanelStatic]},
+          {"scan line", c[Control::ScannedFileNameStatic]}, {"info", c[Control::InfoWindow]},
+          {"save log", c[Control::SaveLogStatic]},     {"buy now", c[Control::BuyNowButton]},
+          {"next 1", c[Control::NextButton1]},         {"warning", c[Control::RedWarningPanel]}};
   std::vector<Named> existing;
   for (const Named& n : all)
     if (n.window) existing.push_back(n);
@@ -132,13 +132,13 @@ std::vector<Named> resultsControls() {
 
 std::vector<Named> exitControls() {
   const ControlWindows& c = controls();
-  std::vector<Named> all = {{"previous", c.previousButton}};
+  std::vector<Named> all = {{"previous", c[Control::PreviousButton]}};
   for (int i = 0; i < 4; ++i) {
-    all.push_back({"radio", c.radio[i]});
-    all.push_back({"label", c.radioStatic[i]});
-    all.push_back({"details", c.radioDetailsStatic[i]});
+    all.push_back({"radio", c[Control(int(Control::Radio1) + i)]});
+    all.push_back({"label", c[Control(int(Control::Radio1Static) + i)]});
+    all.push_back({"details", c[Control(int(Control::Radio1DetailsStatic) + i)]});
   }
-  all.push_back({"next 2", c.nextButton2});
+  all.push_back({"next 2", c[Control::NextButton2]});
   return all;
 }
 
@@ -172,13 +172,13 @@ TEST(ExitPageWin32, ThereAndBackThenRescan) {
   const std::u16string title = u"Vorunda";
   reminderExists(title, true);
   openResultsPage(2, 2);
-  ASSERT_NE(controls().saveLogStatic, nullptr) << "the save-log link is created with the page";
+  ASSERT_NE(controls()[Control::SaveLogStatic], nullptr) << "the save-log link is created with the page";
   const std::vector<bool> resultsPage = visibility(resultsControls());
   EXPECT_GE(resultsPage.size(), 9u);
   for (size_t i = 0; i < resultsPage.size(); ++i)
     EXPECT_TRUE(resultsPage[i]) << resultsControls()[i].name;
 
-  click(controls().nextButton1);
+  click(controls()[Control::NextButton1]);
   EXPECT_EQ(interfaceState().pageState, PageState::Exit);
   EXPECT_EQ(interfaceState().exitPageBuilt, 1);
   EXPECT_EQ(interfaceState().exitChoice, 2) << "the shipped skin preselects choice 2";
@@ -187,20 +187,20 @@ TEST(ExitPageWin32, ThereAndBackThenRescan) {
   for (const Named& n : exitPage) EXPECT_TRUE(n.window && IsWindowVisible(n.window)) << n.name;
   pauseForScreenshot();
 
-  click(controls().radioStatic[2], WM_LBUTTONDOWN);  // the Rescan label
+  click(controls()[Control::Radio3Static], WM_LBUTTONDOWN);  // the Rescan label
   EXPECT_EQ(interfaceState().exitChoice, 3);
-  click(controls().radio[0], WM_LBUTTONUP);  // radio buttons react to the button going down
+  click(controls()[Control::Radio1], WM_LBUTTONUP);  // radio buttons react to the button going down
   EXPECT_EQ(interfaceState().exitChoice, 3);
-  click(controls().radioDetailsStatic[0], WM_LBUTTONDOWN);  // details do not react
+  click(controls()[Control::Radio1DetailsStatic], WM_LBUTTONDOWN);  // details do not react
   EXPECT_EQ(interfaceState().exitChoice, 3);
 
   for (int round = 0; round < 2; ++round) {
-    click(controls().previousButton);
+    click(controls()[Control::PreviousButton]);
     EXPECT_EQ(interfaceState().pageState, PageState::Results);
     EXPECT_EQ(visibility(resultsControls()), resultsPage);
     for (const Named& n : exitControls()) EXPECT_FALSE(IsWindowVisible(n.window)) << n.name;
     if (round == 0) pauseForScreenshot();
-    click(controls().nextButton1);
+    click(controls()[Control::NextButton1]);
     EXPECT_EQ(interfaceState().pageState, PageState::Exit);
     for (size_t i = 0; i < exitPage.size(); ++i) {
       EXPECT_EQ(exitControls()[i].window, exitPage[i].window) << "created once";
@@ -210,7 +210,7 @@ TEST(ExitPageWin32, ThereAndBackThenRescan) {
   }
 
   const HWND window = mainWindow();
-  click(controls().nextButton2);
+  click(controls()[Control::NextButton2]);
   EXPECT_FALSE(IsWindow(window)) << "Next closes the main window";
   EXPECT_TRUE(reminderExists(title, true)) << "the reminder is in the scheduler";
 }
@@ -221,11 +221,11 @@ TEST(ExitPageWin32, DeepScanOpensTwoPagesTwoSecondsApart) {
   HttpRecorder recorder(L"exit_page_links.txt");
   const std::wstring& record = recorder.record;
   openResultsPage(0, 2);
-  click(controls().nextButton1);
+  click(controls()[Control::NextButton1]);
   ASSERT_EQ(interfaceState().exitChoice, 2);
   const HWND window = mainWindow();
   const DWORD before = GetTickCount();
-  click(controls().nextButton2);
+  click(controls()[Control::NextButton2]);
   const DWORD took = GetTickCount() - before;
   EXPECT_FALSE(IsWindow(window));
   EXPECT_GE(took, 2000u);
@@ -244,13 +244,13 @@ TEST(ExitPageWin32, NoChoiceThenOrder) {
   HttpRecorder recorder(L"exit_page_links.txt");
   const std::wstring& record = recorder.record;
   openResultsPage(1, 7);
-  click(controls().nextButton1);
-  click(controls().nextButton2);
+  click(controls()[Control::NextButton1]);
+  click(controls()[Control::NextButton2]);
   EXPECT_TRUE(IsWindow(mainWindow())) << "no choice: Next does nothing";
-  click(controls().radio[0], WM_LBUTTONDOWN);
+  click(controls()[Control::Radio1], WM_LBUTTONDOWN);
   EXPECT_EQ(interfaceState().exitChoice, 1);
   const HWND window = mainWindow();
-  click(controls().nextButton2);
+  click(controls()[Control::NextButton2]);
   EXPECT_FALSE(IsWindow(window));
   const std::vector<RecordedLink> links = recordedLinks(record, 1);
   ASSERT_EQ(links.size(), 1u);
@@ -289,7 +289,7 @@ TEST(ExitPageWin32, SaveLogLinkWritesTheScansLog) {
     SetDlgItemTextW(dialog, box, path.c_str());
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   });
-  click(controls().saveLogStatic);
+  click(controls()[Control::SaveLogStatic]);
   helper.join();
   EXPECT_EQ(proposed, L"scan_100319-231644.log");
 

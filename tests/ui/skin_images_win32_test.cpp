@@ -276,7 +276,7 @@ TEST(SkinFontsWin32, FontsAsConfigDescribesThem) {
   using F = SkinConfig::Fonts;
   const struct {
     const char* prefix;
-    HFONT SkinFonts::*font;
+    Font SkinFonts::*font;
     FontSpec F::*fontSpec;
     LONG height, weight;
     BYTE underline;
@@ -346,6 +346,34 @@ TEST(SkinFontsWin32, AnyNonZeroItalicIsOn) {
   ASSERT_TRUE(GetObjectW(skinFonts().copyright, sizeof logFont, &logFont));
   EXPECT_NE(logFont.lfItalic, 0);
   EXPECT_EQ(logFont.lfUnderline, 0);
+}
+
+// Loading the fonts or the pictures again frees the ones before: their handles, the
+// memory contexts and the bitmaps selected into them no longer exist afterwards.
+TEST(SkinOwnersWin32, LoadingAgainFreesTheFormerFontsAndPictures) {
+  CountedBoxes counted;
+  const SkinConfig config = shippedSkin();
+  createSkinFonts(config);
+  loadSkinImages(self(), config, kTitle);
+  const HFONT formerFonts[] = {skinFonts().help, skinFonts().button, skinFonts().licenseAgreementLink};
+  const HDC formerDcs[] = {skinImages().main.dc, skinImages().plusBox.dc, skinImages().infoBox.dc};
+  std::vector<HGDIOBJ> formerBitmaps;
+  for (HDC dc : formerDcs) {
+    ASSERT_EQ(GetObjectType(dc), DWORD(OBJ_MEMDC));
+    formerBitmaps.push_back(GetCurrentObject(dc, OBJ_BITMAP));
+    ASSERT_EQ(GetObjectType(formerBitmaps.back()), DWORD(OBJ_BITMAP));
+  }
+  for (HFONT font : formerFonts) ASSERT_EQ(GetObjectType(font), DWORD(OBJ_FONT));
+
+  createSkinFonts(config);
+  loadSkinImages(self(), config, kTitle);
+  for (HFONT font : formerFonts) EXPECT_EQ(GetObjectType(font), 0u);
+  for (HDC dc : formerDcs) EXPECT_EQ(GetObjectType(dc), 0u);
+  for (HGDIOBJ bitmap : formerBitmaps) EXPECT_EQ(GetObjectType(bitmap), 0u);
+  // The new ones are in place and usable.
+  EXPECT_EQ(GetObjectType(skinFonts().help), DWORD(OBJ_FONT));
+  EXPECT_EQ(selectedBitmapSize(skinImages().main.dc).cx, 800);
+  EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace

@@ -25,3 +25,13 @@ if(TARGET skin_images_win32_test)
   target_include_directories(skin_images_win32_test PRIVATE ${CMAKE_CURRENT_BINARY_DIR}
                                                             ${CMAKE_CURRENT_LIST_DIR})
 endif()
+
+# The owner types of fonts, brushes, pens, bitmaps, memory device contexts and COM.
+vorunda_add_test(owners_win32_test WINDOWS_ONLY DISPLAY
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/owners_win32_test.cpp
+  LIBS vorunda_ui)
+
+# The control table: one row per control, complete against the skin's keys.
+vorunda_add_test(control_table_win32_test WINDOWS_ONLY
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/control_table_win32_test.cpp
+  LIBS vorunda_ui)

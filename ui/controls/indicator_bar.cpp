@@ -21,7 +21,7 @@ void showWaitingText() {
                           results.ended.load(std::memory_order_acquire));
   if (text.empty() || results.progress.scannedItemText.get() == text) return;
   results.progress.scannedItemText.set(text);
-  if (HWND line = controls().scannedFileNameStatic) InvalidateRect(line, nullptr, FALSE);
+  if (HWND line = controls()[Control::ScannedFileNameStatic]) InvalidateRect(line, nullptr, FALSE);
 }
 
 void CALLBACK onIndicatorTimer(HWND, UINT, UINT_PTR timer, DWORD) {
@@ -66,21 +66,14 @@ void onPaint(HWND window) {
   // reply read whole.
 }
 
-LRESULT CALLBACK IndicatorBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+}  // namespace
+
+LRESULT CALLBACK indicatorBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_PAINT) {
     onPaint(window);
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
-}
-
-}  // namespace
-
-HWND createIndicatorBar() {
-  SkinRect place = skinConfig().rect.indicatorImage;
-  place.width = skinImages().indicatorEmpty.width;
-  place.height = skinImages().indicatorEmpty.height;
-  return createControl(L"IndicatorBar", IndicatorBarProc, ControlCursor::Arrow, place, u"", false);
 }
 
 }  // namespace vorunda

@@ -7,6 +7,7 @@
 #include "ui/control_kit.h"
 #include "ui/control_texts.h"
 #include "ui/controls.h"
+#include "ui/gdi_owners.h"
 #include "ui/results_page.h"
 #include "ui/skin_fonts.h"
 #include "ui/ui_state.h"
@@ -19,29 +20,18 @@ constexpr int32_t kSmallestHeight = 10;  // below this a line is no longer read
 // lines centred on the panel.
 constexpr int32_t kSideMargin = 56;
 
-// A font of the Warning group's face at another height and weight; deleted with this.
-class ScopedFont {
- public:
-  ScopedFont(const FontSpec& face, int32_t height, int32_t weight)
-      : font_(CreateFontW(height, 0, 0, 0, weight, DWORD(face.italic), FALSE, FALSE,
+// A font of the Warning group's face at another height and weight.
+Font warningFontAt(const FontSpec& face, int32_t height, int32_t weight) {
+  return Font(CreateFontW(height, 0, 0, 0, weight, DWORD(face.italic), FALSE, FALSE,
                           DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                          DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, wide(face.name))) {}
-  ~ScopedFont() {
-    if (font_) DeleteObject(font_);
-  }
-  ScopedFont(const ScopedFont&) = delete;
-  ScopedFont& operator=(const ScopedFont&) = delete;
-  HFONT get() const { return font_; }
-
- private:
-  HFONT font_;
-};
+                          DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, wide(face.name)));
+}
 
 // The largest height from `start` down whose line of `text` is at most `width` wide.
 int32_t fittingHeight(HDC dc, const FontSpec& face, int32_t weight, const std::u16string& text,
                       int32_t start, int32_t width) {
   for (int32_t height = start; height > kSmallestHeight; --height) {
-    ScopedFont font(face, height, weight);
+    const Font font = warningFontAt(face, height, weight);
     SelectedObject selected(dc, font.get());
     SIZE size{};
     if (GetTextExtentPoint32W(dc, wide(text), int(text.size()), &size) && size.cx <= width)
@@ -52,7 +42,7 @@ int32_t fittingHeight(HDC dc, const FontSpec& face, int32_t weight, const std::u
 
 void drawLine(HDC dc, const FontSpec& face, int32_t height, int32_t weight,
               const std::u16string& text, RECT box, UINT flags) {
-  ScopedFont font(face, height, weight);
+  const Font font = warningFontAt(face, height, weight);
   SelectedObject selected(dc, font.get());
   drawTextIn(dc, text, box, flags | DT_END_ELLIPSIS | DT_NOPREFIX);
 }
@@ -77,27 +67,20 @@ void drawIncomplete(HDC dc, const ResultsPage& page, const CaptionBox& caption,
   drawLine(dc, face, causeHeight, FW_NORMAL, page.warningCause, causeBox, flags);
 }
 
-void onPaint(HWND, HDC dc) {
+}  // namespace
+
+void paintWarningPanel(HWND, HDC dc, const ControlRow& row) {
   const SkinConfig& skin = skinConfig();
-  stretchImage(dc, skinImages().warning, skin.rect.warningImage.width,
-               skin.rect.warningImage.height);
+  stretchRowPicture(dc, row);
   const ScanResults& results = scanResults();
   const ResultsPage page = resultsPageFor(uiStrings(), scanVerdict(results),
                                           results.progress.counters.detectionCount.load());
-  FontGroup group(dc, skinFonts().warning, skin.font.warning);
+  FontGroup group = rowFontGroup(dc, row);
+  const CaptionBox& caption = skin.caption.*row.caption;
   if (page.complete)
-    drawCaption(dc, page.warning, skin.caption.warningText);
+    drawCaption(dc, page.warning, caption);
   else
-    drawIncomplete(dc, page, skin.caption.warningText, skin.font.warning);
-}
-
-constexpr ControlBehaviour kBehaviour{onPaint, nullptr, ClickOn::ButtonUp, true};
-
-}  // namespace
-
-HWND createRedWarningPanel() {
-  return createControl(L"RedWarningPanel", controlWindowProc<kBehaviour>, ControlCursor::Arrow,
-                       skinConfig().rect.warningImage, u"", true);
+    drawIncomplete(dc, page, caption, skin.font.*row.font);
 }
 
 }  // namespace vorunda

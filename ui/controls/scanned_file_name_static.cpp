@@ -3,30 +3,19 @@
 #include "ui/control_kit.h"
 #include "ui/control_texts.h"
 #include "ui/controls.h"
-#include "ui/skin_fonts.h"
 #include "ui/ui_state.h"
 
 namespace vorunda {
-namespace {
 
-void onPaint(HWND window, HDC dc) {
+void paintScanLine(HWND window, HDC dc, const ControlRow& row) {
   pendingViews().take(kScannedItemView);
   RECT update{};
   GetClipBox(dc, &update);
   FillRect(dc, &update, uiBrushes().white);
   // Opaque on the white ground: the text cell's background is the default white.
-  FontGroup group(dc, skinFonts().scannedFileName, skinConfig().font.scannedFileName, false);
+  FontGroup group = rowFontGroup(dc, row, false);
   drawTextIn(dc, scanResults().progress.scannedItemText.get(), clientRect(window),
              kDrawSingleLine | kDrawVCenter);
-}
-
-constexpr ControlBehaviour kBehaviour{onPaint, nullptr, ClickOn::ButtonUp, true};
-
-}  // namespace
-
-HWND createScannedFileNameStatic() {
-  return createControl(L"ScannedFileNameStatic", controlWindowProc<kBehaviour>,
-                       ControlCursor::Arrow, skinConfig().rect.scannedFileNameStatic, u"", true);
 }
 
 }  // namespace vorunda

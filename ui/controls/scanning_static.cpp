@@ -2,27 +2,16 @@
 #include "ui/control_kit.h"
 #include "ui/control_texts.h"
 #include "ui/controls.h"
-#include "ui/skin_fonts.h"
 #include "ui/ui_state.h"
 
 namespace vorunda {
-namespace {
 
-void onPaint(HWND window, HDC dc) {
+void paintScanningCaption(HWND window, HDC dc, const ControlRow& row) {
   RECT update{};
   GetClipBox(dc, &update);
   FillRect(dc, &update, uiBrushes().white);
-  FontGroup group(dc, skinFonts().scanning, skinConfig().font.scanning);
+  FontGroup group = rowFontGroup(dc, row);
   drawTextIn(dc, uiStrings().scanner.scanning, clientRect(window), kDrawSingleLine | kDrawVCenter);
-}
-
-constexpr ControlBehaviour kBehaviour{onPaint, nullptr, ClickOn::ButtonUp, true};
-
-}  // namespace
-
-HWND createScanningStatic() {
-  return createControl(L"ScanningStatic", controlWindowProc<kBehaviour>, ControlCursor::Arrow,
-                       skinConfig().rect.scanningStatic, uiStrings().scanner.scanning, false);
 }
 
 }  // namespace vorunda

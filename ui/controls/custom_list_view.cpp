@@ -7,6 +7,7 @@
 #include "ui/list_view_shared.h"
 #include "ui/skin_fonts.h"
 #include "ui/skin_images.h"
+#include "ui/window_class.h"
 
 namespace vorunda {
 
@@ -19,14 +20,10 @@ HWND customListViewClientWindow() { return listViewShared().client; }
 
 bool registerListClass(const wchar_t* className, WNDPROC procedure, UINT extraStyle,
                        const wchar_t* cursor) {
-  WNDCLASSEXW windowClass = {};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW | extraStyle;
-  windowClass.lpfnWndProc = procedure;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.hCursor = LoadCursorW(nullptr, cursor);
-  windowClass.lpszClassName = className;
-  return RegisterClassExW(&windowClass) != 0;
+  WindowClassSpec spec{className, procedure};
+  spec.style |= extraStyle;
+  spec.cursor = cursor;
+  return registerWindowClass(spec);
 }
 
 void fillGradient(HDC dc, const RECT& rect, COLORREF from, COLORREF to, ULONG mode) {
@@ -82,8 +79,8 @@ void onPaint(HWND window) {
   const ListViewSkin& skin = list.skin;
   const int32_t width = skin.place.width, height = skin.place.height;
   const int32_t divider = list.state.dividerX;
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(window, &ps);
+  PaintScope paint(window);
+  const HDC dc = paint.dc();
 
   fillGradient(dc, RECT{0, 0, width, 19}, skin.headerColor1, skin.headerColor2, GRADIENT_FILL_RECT_H);
   {
@@ -109,7 +106,6 @@ void onPaint(HWND window) {
     RECT details = {divider + 8, 2, width, 19};
     DrawTextW(dc, wide(skin.strings.details), -1, &details, DT_SINGLELINE | DT_VCENTER);
   }
-  EndPaint(window, &ps);
 }
 
 // The cursor for header x: the sizing arrow on the divider's band and during a drag.
@@ -194,8 +190,8 @@ HWND createCustomListView(HWND mainWindow, const ListViewSkin& skin) {
   list.frame = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, skin.place.x,
                                skin.place.y, skin.place.width, skin.place.height, mainWindow, nullptr,
                                GetModuleHandleW(nullptr), nullptr);
-  if (!list.edgePen) list.edgePen = CreatePen(PS_SOLID, 1, skin.edgeColor);
-  if (!list.backgroundPen) list.backgroundPen = CreatePen(PS_SOLID, 1, skin.backgroundColor);
+  if (!list.edgePen) list.edgePen = Pen(CreatePen(PS_SOLID, 1, skin.edgeColor));
+  if (!list.backgroundPen) list.backgroundPen = Pen(CreatePen(PS_SOLID, 1, skin.backgroundColor));
   return list.frame;
 }
 

@@ -17,6 +17,7 @@
 #include "ui/list_view.h"
 #include "ui/list_view_shared.h"
 #include "ui/redirect_links.h"
+#include "ui/window_class.h"
 #include "ui/ui_state.h"
 
 namespace vorunda {
@@ -309,14 +310,14 @@ bool onSetCursor(HWND window) {
 }
 
 void onPaint(HWND window) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(window, &ps);
   // During a divider drag the rows keep still; the drag's end repaints them. The scan's
   // pending repaint is taken before drawing, so a hit landing meanwhile asks again.
   const bool draw = !listViewShared().state.dragging;
-  if (draw) pendingViews().take(kDetectionListView);
-  if (draw) paintRows(window, dc);
-  EndPaint(window, &ps);
+  {
+    PaintScope paint(window);
+    if (draw) pendingViews().take(kDetectionListView);
+    if (draw) paintRows(window, paint.dc());
+  }
   if (draw) updateScrollBars(window);
 }
 
@@ -416,17 +417,13 @@ HWND listNameTipWindow() { return listViewShared().tip; }
 HWND createCustomListViewClient() {
   ListViewShared& list = listViewShared();
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW wc = {};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW | CS_SAVEBITS;
-  wc.lpfnWndProc = windowProc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  // The program's list brush, made at start-up; a host without one gets its own.
-  HBRUSH made = uiBrushes().listBackground ? nullptr : CreateSolidBrush(list.skin.backgroundColor);
-  wc.hbrBackground = made ? made : uiBrushes().listBackground;
-  wc.lpszClassName = kClassName;
-  if (!RegisterClassExW(&wc) && made) DeleteObject(made);
+  // The program's list brush, made at start-up; a host without one gets its own, which
+  // the class keeps once registered.
+  Brush made(uiBrushes().listBackground ? nullptr : CreateSolidBrush(list.skin.backgroundColor));
+  WindowClassSpec spec{kClassName, windowProc};
+  spec.style |= CS_SAVEBITS;
+  spec.background = made ? made.get() : uiBrushes().listBackground.get();
+  if (registerWindowClass(spec)) made.release();
   list.state = initialListViewState(list.skin.place.width, list.skin.place.height);
   list.client = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 1,
                                 kListHeaderHeight, list.state.clientWidth, list.state.clientHeight, list.frame,

@@ -1,0 +1,285 @@
+// The rows of the program's controls, their common window procedure and their creation.
+#include "ui/controls/control_table.h"
+
+#include "platform/win32/wide.h"
+#include "ui/control_kit.h"
+#include "ui/control_texts.h"
+#include "ui/controls.h"
+#include "ui/exit_page.h"
+#include "ui/list_view.h"
+#include "ui/open_redirect_link.h"
+#include "ui/skin_picture_records.h"
+#include "ui/ui_state.h"
+#include "ui/window_class.h"
+#include "ui/window_pages.h"
+
+namespace vorunda {
+namespace {
+
+using R = SkinConfig::Rectangles;
+using F = SkinConfig::Fonts;
+using C = SkinConfig::Captions;
+
+constexpr ControlRow row(Control control, const wchar_t* className, ControlPaint paint = nullptr) {
+  ControlRow made{};
+  made.control = control;
+  made.className = className;
+  made.paint = paint;
+  return made;
+}
+
+// A picture with a caption on it, in the Button group unless told, clicked on release.
+constexpr ControlRow pictureButton(Control control, const wchar_t* className,
+                                   SkinRect R::*place, PictureKey picture,
+                                   CaptionBox C::*caption, std::u16string (*text)(),
+                                   ControlClick click, bool passClickOn = false,
+                                   FontSpec F::*font = &F::button) {
+  return row(control, className, paintPictureButton)
+      .at(place)
+      .drawing(picture)
+      .in(font)
+      .captioned(caption)
+      .titled(text)
+      .clicks(click, passClickOn);
+}
+
+// A counter panel: its picture, its count in the Stats group in its caption box.
+constexpr ControlRow counterPanel(Control control, const wchar_t* className, SkinRect R::*place,
+                                  PictureKey picture, CaptionBox C::*caption,
+                                  const Counter& counter) {
+  return row(control, className, paintCounterPanel)
+      .at(place)
+      .drawing(picture)
+      .in(&F::stats)
+      .captioned(caption)
+      .counting(counter);
+}
+
+// One of the exit page's four choices: its radio button, its label and its details.
+constexpr ControlRow choiceButton(Control control, const wchar_t* className, SkinRect R::*place,
+                                  int number) {
+  return row(control, className, paintChoiceButton)
+      .at(place, ControlSize::RadioButton)
+      .forChoice(number)
+      .clicks(choiceClicked, false, ClickOn::ButtonDown);
+}
+constexpr ControlRow choiceLabel(Control control, const wchar_t* className, SkinRect R::*place,
+                                 int number) {
+  return row(control, className, paintChoiceLabel)
+      .at(place)
+      .in(&F::radio)
+      .forChoice(number)
+      .clicks(choiceClicked, false, ClickOn::ButtonDown);
+}
+constexpr ControlRow choiceDetails(Control control, const wchar_t* className, SkinRect R::*place,
+                                   int number) {
+  return row(control, className, paintChoiceDetails).at(place).in(&F::radioDetails).forChoice(number);
+}
+
+uint32_t filesScanned() { return scanResults().progress.counters.filesScanned.load(); }
+uint32_t tracesScanned() { return scanResults().progress.counters.tracesScanned.load(); }
+uint32_t objectsDetected() { return scanResults().progress.counters.objectsDetected.load(); }
+
+constexpr Counter kFilesCounter{
+    kFilesPanelView, filesScanned, [](uint32_t n) { return filesPanelText(uiStrings(), n); }, false};
+constexpr Counter kTracesCounter{
+    kTracesPanelView, tracesScanned, [](uint32_t n) { return tracesPanelText(uiStrings(), n); },
+    false};
+constexpr Counter kObjectsCounter{
+    kDetectionsPanelView, objectsDetected,
+    [](uint32_t n) { return objectsPanelText(uiStrings(), n); }, true};
+
+void openHelpLink(HWND) { OpenRedirectLink(LinkKind::Help); }
+
+HWND createListFrame(const ControlRow&) {
+  ListViewSkin skin;
+  fillListViewSkin(skinConfig(), uiStrings(), appSettings(), skin);
+  return createCustomListView(mainWindow(), skin);
+}
+
+HWND createListClient(const ControlRow&) {
+  HWND client = createCustomListViewClient();
+  showDetectionList(&scanResults().detections);
+  return client;
+}
+
+const std::array<ControlRow, kControlCount> kRows = {
+    // The start page and the window chrome, in the order start-up creates them.
+    row(Control::IndicatorBar, L"IndicatorBar")
+        .at(&R::indicatorImage, ControlSize::Picture)
+        .drawing(PictureKey::IndicatorEmpty)
+        .in(&F::indicator)
+        .hidden()
+        .procedureOf(indicatorBarProc),
+    row(Control::CloseButton, L"CloseButton")
+        .at(&R::closeButton)
+        .clicks([](HWND) { SendMessageW(mainWindow(), WM_CLOSE, 0, 0); }, true),
+    row(Control::MinimizeButton, L"MinimizeButton")
+        .at(&R::minimizeButton)
+        .clicks([](HWND) { ShowWindow(mainWindow(), SW_MINIMIZE); }, true),
+    row(Control::HelpButton, L"HelpButton", paintHelpButton)
+        .at(&R::helpButton, ControlSize::Picture)
+        .drawing(PictureKey::HelpButton)
+        .clicks(openHelpLink, true)
+        .hand(),
+    row(Control::HelpStatic, L"HelpStatic", paintHelpStatic)
+        .at(&R::helpBox)
+        .in(&F::help)
+        .clicks(openHelpLink, true)
+        .hand(),
+    row(Control::ScannedFileNameStatic, L"ScannedFileNameStatic", paintScanLine)
+        .at(&R::scannedFileNameStatic)
+        .in(&F::scannedFileName),
+    row(Control::CustomListView, L"CustomListView").at(&R::resultsListView).createdBy(createListFrame),
+    row(Control::CustomListViewClient, L"CustomListViewClient").createdBy(createListClient),
+    row(Control::LinkStatic, L"LinkStatic", paintWebsiteLink)
+        .at(&R::websiteUrlBox)
+        .in(&F::websiteUrl)
+        .titled([] { return uiStrings().scanner.websiteUrl; })
+        .clicks([](HWND) { OpenRedirectLink(LinkKind::Home); }, true)
+        .hand(),
+    row(Control::BottomLeftStatic, L"BottomLeftStatic", paintNoticeLine)
+        .at(&R::copyrightBox)
+        .in(&F::copyright)
+        .titled([] { return uiStrings().scanner.copyrightText; }),
+    counterPanel(Control::TopLeftPanelStatic, L"TopLeftPanelStatic", &R::processesScanned,
+                 PictureKey::ProcessesScanned, &C::processesScannedText, kFilesCounter),
+    counterPanel(Control::TopMiddlePanelStatic, L"TopMiddlePanelStatic", &R::malwareTracesScanned,
+                 PictureKey::MalwareTracesScanned, &C::malwareTracesScannedText, kTracesCounter),
+    counterPanel(Control::TopRightPanelStatic, L"TopRightPanelStatic", &R::objectsDetected,
+                 PictureKey::ObjectsDetected, &C::objectsDetectedText, kObjectsCounter),
+    row(Control::ScanningStatic, L"ScanningStatic", paintScanningCaption)
+        .at(&R::scanningStatic)
+        .in(&F::scanning)
+        .titled([] { return uiStrings().scanner.scanning; })
+        .hidden(),
+    pictureButton(Control::StartButton, L"StartButton", &R::startButton, PictureKey::StartButton,
+                  &C::startButtonText, [] { return uiStrings().scanner.start; },
+                  [](HWND) { startClicked(windowPageDriver(), interfaceState()); }),
+    row(Control::LicenseAgreementCheckBox, L"LicenseAgreementCheckBox", paintTermsBox)
+        .at(&R::licenseAgreementCheckBox, ControlSize::CheckBox)
+        .clicks([](HWND) { termsBoxClicked(windowPageDriver(), interfaceState()); }),
+    row(Control::LicenseAgreementLink, L"LicenseAgreementLink", paintTermsLink)
+        .at(&R::licenseAgreementLink)
+        .in(&F::licenseAgreementLink)
+        .clicks([](HWND) { OpenRedirectLink(LinkKind::License); })
+        .hand(),
+    // The results page.
+    pictureButton(Control::NextButton1, L"NextButton1", &R::nextButton1, PictureKey::NextButton1,
+                  &C::nextButton1Text, [] { return uiStrings().scanner.next; },
+                  [](HWND) { openExitPage(); }),
+    pictureButton(Control::BuyNowButton, L"BuyNowButton", &R::buyNowButton,
+                  PictureKey::BuyNowButton, &C::buyNowButtonText,
+                  [] { return uiStrings().scanner.buyNow; },
+                  [](HWND) { OpenRedirectLink(LinkKind::Order); }, false, &F::buyNowButton),
+    row(Control::InfoWindow, L"InfoWindow", paintInfoPanel)
+        .at(&R::infoBox)
+        .drawing(PictureKey::InfoBox)
+        .in(&F::info)
+        .captioned(&C::infoBoxText),
+    row(Control::SaveLogStatic, L"SaveLogStatic", paintSaveLogLink)
+        .at(&R::saveLogButton)
+        .in(&F::saveLog)
+        .titled([] { return uiStrings().scanner.saveLog; })
+        .clicks(saveLogClicked, true)
+        .hand(),
+    row(Control::RedWarningPanel, L"RedWarningPanel", paintWarningPanel)
+        .at(&R::warningImage)
+        .drawing(PictureKey::Warning)
+        .in(&F::warning)
+        .captioned(&C::warningText),
+    // The exit page.
+    pictureButton(Control::PreviousButton, L"PreviousButton", &R::previousButton,
+                  PictureKey::PreviousButton, &C::previousButtonText,
+                  [] { return uiStrings().scanner.previous; },
+                  [](HWND) { backFromExitPage(); }),
+    choiceButton(Control::Radio1, L"Radio1", &R::radio1, 1),
+    choiceButton(Control::Radio2, L"Radio2", &R::radio2, 2),
+    choiceButton(Control::Radio3, L"Radio3", &R::radio3, 3),
+    choiceButton(Control::Radio4, L"Radio4", &R::radio4, 4),
+    choiceLabel(Control::Radio1Static, L"Radio1Static", &R::radio1LabelBox, 1),
+    choiceLabel(Control::Radio2Static, L"Radio2Static", &R::radio2LabelBox, 2),
+    choiceLabel(Control::Radio3Static, L"Radio3Static", &R::radio3LabelBox, 3),
+    choiceLabel(Control::Radio4Static, L"Radio4Static", &R::radio4LabelBox, 4),
+    choiceDetails(Control::Radio1DetailsStatic, L"Radio1DetailsStatic", &R::radio1InfoBox, 1),
+    choiceDetails(Control::Radio2DetailsStatic, L"Radio2DetailsStatic", &R::radio2InfoBox, 2),
+    choiceDetails(Control::Radio3DetailsStatic, L"Radio3DetailsStatic", &R::radio3InfoBox, 3),
+    choiceDetails(Control::Radio4DetailsStatic, L"Radio4DetailsStatic", &R::radio4InfoBox, 4),
+    pictureButton(Control::NextButton2, L"NextButton2", &R::nextButton2, PictureKey::NextButton2,
+                  &C::nextButton2Text, [] { return uiStrings().exit.next; },
+                  [](HWND) { carryOutExitChoice(); }, true),
+};
+
+}  // namespace
+
+const std::array<ControlRow, kControlCount>& controlRows() { return kRows; }
+
+const ControlRow& controlRow(Control control) { return kRows[size_t(control)]; }
+
+const ControlRow* rowOf(HWND window) {
+  return reinterpret_cast<const ControlRow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+LRESULT CALLBACK controlWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* created = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(created->lpCreateParams));
+  }
+  const ControlRow* row = rowOf(window);
+  if (!row) return DefWindowProcW(window, message, wParam, lParam);
+  switch (message) {
+    case WM_PAINT:
+      if (row->paint) {
+        PaintScope scope(window);
+        row->paint(window, scope.dc(), *row);
+        return 0;
+      }
+      break;
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDOWN:
+      if (row->click && (message == WM_LBUTTONUP) == (row->clickOn == ClickOn::ButtonUp)) {
+        row->click(window);
+        if (!row->passClickOn) return 0;
+      }
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+SkinRect controlPlace(const ControlRow& row) {
+  const SkinConfig& skin = skinConfig();
+  SkinRect place = row.place ? skin.rect.*row.place : SkinRect{};
+  switch (row.size) {
+    case ControlSize::Own: break;
+    case ControlSize::Picture:
+      if (row.picture) {
+        place.width = skinImage(*row.picture).width;
+        place.height = skinImage(*row.picture).height;
+      }
+      break;
+    case ControlSize::CheckBox:
+      place.width = skin.rect.checkBox.width;
+      place.height = skin.rect.checkBox.height;
+      break;
+    case ControlSize::RadioButton:
+      place.width = skin.rect.radioButton.width;
+      place.height = skin.rect.radioButton.height;
+      break;
+  }
+  return place;
+}
+
+HWND createControl(const ControlRow& row) {
+  WindowClassSpec spec{row.className, row.procedure ? row.procedure : controlWindowProc};
+  spec.cursor = row.cursor == ControlCursor::Hand ? IDC_HAND : IDC_ARROW;
+  registerWindowClass(spec);  // a failure shows as a failed creation
+  const std::u16string text = row.counter ? row.counter->text(row.counter->count())
+                              : row.text  ? row.text()
+                                          : std::u16string();
+  const SkinRect place = controlPlace(row);
+  return CreateWindowExW(0, row.className, wide(text), WS_CHILD | (row.visible ? WS_VISIBLE : 0),
+                         place.x, place.y, place.width, place.height, mainWindow(), nullptr,
+                         GetModuleHandleW(nullptr), const_cast<ControlRow*>(&row));
+}
+
+}  // namespace vorunda
