@@ -76,11 +76,11 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }
 
 bool registerMainWindowClass(HINSTANCE instance) {
-  WindowClassSpec spec{kMainWindowClass, MainWindowProc};
-  spec.icon = LoadIconW(instance, MAKEINTRESOURCEW(100));
-  spec.background = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  spec.instance = instance;
-  return registerWindowClass(spec);
+  WindowClassSettings classSettings{kMainWindowClass, MainWindowProc};
+  classSettings.icon = LoadIconW(instance, MAKEINTRESOURCEW(100));
+  classSettings.background = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  classSettings.instance = instance;
+  return registerWindowClass(classSettings);
 }
 
 bool createMainWindow(HINSTANCE instance, int x, int y) {

@@ -81,12 +81,12 @@ UINT bringForwardMessage() {
 void onBringForwardRequest() { raiseThreadWindows(GetCurrentThreadId()); }
 
 bool StartupWindow::create(const StartupWindowTexts& texts) {
-  WindowClassSpec spec{kStartupWindowClass, procedure};
-  spec.style = 0;
-  spec.icon = LoadIconW(instance_, MAKEINTRESOURCEW(kProgramIcon));
-  spec.background = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-  spec.instance = instance_;
-  registerWindowClass(spec);  // a failure shows as a failed creation
+  WindowClassSettings classSettings{kStartupWindowClass, procedure};
+  classSettings.style = 0;
+  classSettings.icon = LoadIconW(instance_, MAKEINTRESOURCEW(kProgramIcon));
+  classSettings.background = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  classSettings.instance = instance_;
+  registerWindowClass(classSettings);  // a failure shows as a failed creation
 
   RECT frame{0, 0, kWidth, kHeight};
   const DWORD style = WS_POPUP | WS_BORDER;

@@ -3,17 +3,17 @@
 
 namespace vorunda {
 
-bool registerWindowClass(const WindowClassSpec& spec) {
+bool registerWindowClass(const WindowClassSettings& classSettings) {
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
-  windowClass.style = spec.style;
-  windowClass.lpfnWndProc = spec.procedure;
-  windowClass.hInstance = spec.instance ? spec.instance : GetModuleHandleW(nullptr);
-  windowClass.hIcon = spec.icon;
-  windowClass.hIconSm = spec.icon;
-  windowClass.hCursor = LoadCursorW(nullptr, spec.cursor);
-  windowClass.hbrBackground = spec.background;
-  windowClass.lpszClassName = spec.name;
+  windowClass.style = classSettings.style;
+  windowClass.lpfnWndProc = classSettings.procedure;
+  windowClass.hInstance = classSettings.instance ? classSettings.instance : GetModuleHandleW(nullptr);
+  windowClass.hIcon = classSettings.icon;
+  windowClass.hIconSm = classSettings.icon;
+  windowClass.hCursor = LoadCursorW(nullptr, classSettings.cursor);
+  windowClass.hbrBackground = classSettings.background;
+  windowClass.lpszClassName = classSettings.name;
   return RegisterClassExW(&windowClass) != 0;
 }
 

@@ -6,7 +6,7 @@
 namespace vorunda {
 
 // What differs between the program's window classes; the rest of WNDCLASSEXW stays zero.
-struct WindowClassSpec {
+struct WindowClassSettings {
   const wchar_t* name;
   WNDPROC procedure;
   UINT style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
@@ -16,8 +16,8 @@ struct WindowClassSpec {
   HINSTANCE instance = nullptr;       // null: the program's own module
 };
 
-// RegisterClassExW of `spec`; false when the class was not registered (a second
+// RegisterClassExW of `classSettings`; false when the class was not registered (a second
 // registration of the same name fails harmlessly and the first one stays).
-bool registerWindowClass(const WindowClassSpec& spec);
+bool registerWindowClass(const WindowClassSettings& classSettings);
 
 }  // namespace vorunda

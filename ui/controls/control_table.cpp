@@ -270,9 +270,9 @@ SkinRect controlPlace(const ControlRow& row) {
 }
 
 HWND createControl(const ControlRow& row) {
-  WindowClassSpec spec{row.className, row.procedure ? row.procedure : controlWindowProc};
-  spec.cursor = row.cursor == ControlCursor::Hand ? IDC_HAND : IDC_ARROW;
-  registerWindowClass(spec);  // a failure shows as a failed creation
+  WindowClassSettings classSettings{row.className, row.procedure ? row.procedure : controlWindowProc};
+  classSettings.cursor = row.cursor == ControlCursor::Hand ? IDC_HAND : IDC_ARROW;
+  registerWindowClass(classSettings);  // a failure shows as a failed creation
   const std::u16string text = row.counter ? row.counter->text(row.counter->count())
                               : row.text  ? row.text()
                                           : std::u16string();

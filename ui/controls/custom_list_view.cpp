@@ -20,10 +20,10 @@ HWND customListViewClientWindow() { return listViewShared().client; }
 
 bool registerListClass(const wchar_t* className, WNDPROC procedure, UINT extraStyle,
                        const wchar_t* cursor) {
-  WindowClassSpec spec{className, procedure};
-  spec.style |= extraStyle;
-  spec.cursor = cursor;
-  return registerWindowClass(spec);
+  WindowClassSettings classSettings{className, procedure};
+  classSettings.style |= extraStyle;
+  classSettings.cursor = cursor;
+  return registerWindowClass(classSettings);
 }
 
 void fillGradient(HDC dc, const RECT& rect, COLORREF from, COLORREF to, ULONG mode) {

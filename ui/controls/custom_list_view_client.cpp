@@ -420,10 +420,10 @@ HWND createCustomListViewClient() {
   // The program's list brush, made at start-up; a host without one gets its own, which
   // the class keeps once registered.
   Brush made(uiBrushes().listBackground ? nullptr : CreateSolidBrush(list.skin.backgroundColor));
-  WindowClassSpec spec{kClassName, windowProc};
-  spec.style |= CS_SAVEBITS;
-  spec.background = made ? made.get() : uiBrushes().listBackground.get();
-  if (registerWindowClass(spec)) made.release();
+  WindowClassSettings classSettings{kClassName, windowProc};
+  classSettings.style |= CS_SAVEBITS;
+  classSettings.background = made ? made.get() : uiBrushes().listBackground.get();
+  if (registerWindowClass(classSettings)) made.release();
   list.state = initialListViewState(list.skin.place.width, list.skin.place.height);
   list.client = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 1,
                                 kListHeaderHeight, list.state.clientWidth, list.state.clientHeight, list.frame,
