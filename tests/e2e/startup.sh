@@ -147,8 +147,11 @@ notepad_seconds() {
   echo "startup: Notepad's window showed $yardstick s after its start"
   wine_run taskkill /f /im notepad.exe >/dev/null 2>&1
   # The next start is timed against Notepad's: Notepad's process has ended first, so that
-  # the ending does not count in the start's time (its window going is not the end).
+  # the ending does not count in the start's time (its window going is not the end). Wine
+  # still tidies up after the process has gone, which nothing on the display shows: a
+  # second more for that (without it, starts under load came out 1.6 s over the yardstick).
   wait_for 10 ended "$notepad_pid" || fail "Notepad's process $notepad_pid did not end within 10 s"
+  sleep 1
 }
 # within_yardstick: the last start took at most 1.5 s longer than Notepad's (the spread of
 # the two under a load of 10 on two cores).
