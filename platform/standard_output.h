@@ -18,6 +18,13 @@ class ProgramOutput {
   virtual void narrowLine(std::string_view line) = 0;
 };
 
+// Lines to the C run-time's stdout: the narrow stream of both platforms' standard output,
+// which differ only in how they write wide lines.
+class StdoutLines : public ProgramOutput {
+ public:
+  void narrowLine(std::string_view line) override;
+};
+
 // The process's standard output: each line written with a newline and flushed at once.
 ProgramOutput& standardOutput();
 

@@ -26,6 +26,15 @@ void addCount(std::u16string& text, const std::u16string& label, uint32_t value)
   addLine(text, label + decimalText(value));
 }
 
+// A count for each kind of object the log names, in its order; no cookie is ever scanned.
+void addKindCounts(std::u16string& text, const UiStrings::Log& words, uint32_t files, uint32_t traces,
+                   uint32_t processes) {
+  addCount(text, words.files, files);
+  addCount(text, words.traces, traces);
+  addCount(text, words.cookies, 0);
+  addCount(text, words.processes, processes);
+}
+
 }  // namespace
 
 std::u16string scanTimeText(uint16_t langId, const LocalTime& time, DateTimeFormat& formats) {
@@ -86,17 +95,12 @@ std::u16string scanLogText(const UiStrings& strings, const AppSettings& settings
   addLine(text, u"");
   addLine(text, words.scanned);
   addLine(text, u"");
-  addCount(text, words.files, counters.filesScanned.load());
-  addCount(text, words.traces, counters.tracesScanned.load());
-  addCount(text, words.cookies, 0);
-  addCount(text, words.processes, results.processCount.load());
+  addKindCounts(text, words, counters.filesScanned.load(), counters.tracesScanned.load(),
+                results.processCount.load());
   addLine(text, u"");
   addLine(text, words.found);
   addLine(text, u"");
-  addCount(text, words.files, counters.fileHitCount.load());
-  addCount(text, words.traces, counters.traceDetectionCount.load());
-  addCount(text, words.cookies, 0);
-  addCount(text, words.processes, 0);
+  addKindCounts(text, words, counters.fileHitCount.load(), counters.traceDetectionCount.load(), 0);
   addLine(text, u"");
   addLine(text, words.scanEnd + scanTimeText(langId, results.scanEndTime, formats));
   addLine(text, words.scanTime +

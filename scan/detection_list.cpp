@@ -59,34 +59,31 @@ Detection* DetectionList::appendEntry(std::u16string key, std::u16string_view na
   return entry;
 }
 
-void DetectionList::addTraceHit(std::u16string_view name, RiskLevel risk,
-                                std::u16string_view location) {
+bool DetectionList::addHit(std::u16string_view name, RiskLevel risk, DetectionSource source,
+                           std::u16string_view location) {
   ScanCounters& c = progress_.counters;
   c.objectsDetected.fetch_add(1, std::memory_order_acq_rel);
-  name = cutToItemText(name);
   std::u16string key = asciiLowered(name);
   if (Detection* known = findByName(key)) {
     appendLocation(*known, location);
-  } else {
-    appendEntry(std::move(key), name, risk, DetectionSource::Trace, location);
-    c.detectionCount.fetch_add(1, std::memory_order_acq_rel);
-    c.traceDetectionCount.fetch_add(1, std::memory_order_acq_rel);
+    return false;
   }
+  appendEntry(std::move(key), name, risk, source, location);
+  c.detectionCount.fetch_add(1, std::memory_order_acq_rel);
+  return true;
+}
+
+void DetectionList::addTraceHit(std::u16string_view name, RiskLevel risk,
+                                std::u16string_view location) {
+  if (addHit(cutToItemText(name), risk, DetectionSource::Trace, location))
+    progress_.counters.traceDetectionCount.fetch_add(1, std::memory_order_acq_rel);
   progress_.notify(kDetectionsPanelView | kDetectionListView);
 }
 
 void DetectionList::addFileHit(std::u16string_view name, std::u16string_view location) {
-  ScanCounters& c = progress_.counters;
-  c.objectsDetected.fetch_add(1, std::memory_order_acq_rel);
   name = cutToItemText(name);
-  std::u16string key = asciiLowered(name);
-  if (Detection* known = findByName(key)) {
-    appendLocation(*known, location);
-  } else {
-    appendEntry(std::move(key), name, fileHitRisk(name), DetectionSource::File, location);
-    c.detectionCount.fetch_add(1, std::memory_order_acq_rel);
-  }
-  c.fileHitCount.fetch_add(1, std::memory_order_acq_rel);
+  addHit(name, fileHitRisk(name), DetectionSource::File, location);
+  progress_.counters.fileHitCount.fetch_add(1, std::memory_order_acq_rel);
   progress_.notify(kDetectionsPanelView | kDetectionListView);
 }
 

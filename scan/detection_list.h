@@ -120,6 +120,9 @@ class DetectionList {
  private:
   // `key` is the name with A to Z folded to lower case (asciiLowered).
   Detection* findByName(const std::u16string& key);
+  // One hit of `name` (already cut to the list's item text) at `location`, counted: one
+  // more location of the entry of that name, or a new entry with `risk`. True when new.
+  bool addHit(std::u16string_view name, RiskLevel risk, DetectionSource source, std::u16string_view location);
   void appendLocation(Detection& entry, std::u16string_view location);
   Detection* appendEntry(std::u16string key, std::u16string_view name, RiskLevel risk,
                          DetectionSource source, std::u16string_view location);

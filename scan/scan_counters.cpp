@@ -18,12 +18,22 @@ std::u16string ScannedItemText::get() const {
   return std::u16string(text_, length_);
 }
 
+namespace {
+
+// Shows `text` as the item being scanned and counts it in `scanned`; returns the new count.
+// Only the scan thread counts, so a load and a store suffice.
+uint32_t countScannedItem(ScanProgress& progress, std::atomic<uint32_t>& scanned, std::u16string_view text) {
+  progress.scannedItemText.set(text);
+  const uint32_t count = scanned.load(std::memory_order_relaxed) + 1;
+  scanned.store(count, std::memory_order_release);
+  return count;
+}
+
+}  // namespace
+
 void reportScannedTrace(ScanProgress& progress, std::u16string_view text) {
   ScanCounters& c = progress.counters;
-  progress.scannedItemText.set(text);
-  // Only the scan thread counts traces, so a load and a store suffice.
-  uint32_t scanned = c.tracesScanned.load(std::memory_order_relaxed) + 1;
-  c.tracesScanned.store(scanned, std::memory_order_release);
+  uint32_t scanned = countScannedItem(progress, c.tracesScanned, text);
   uint32_t total = c.tracesTotal.load(std::memory_order_acquire);
   uint32_t before = c.progressPercent.load(std::memory_order_acquire);
   uint32_t percent = scanned >= total ? 30u : uint32_t(double(scanned) / double(total) * 30.0);
@@ -35,9 +45,7 @@ void reportScannedTrace(ScanProgress& progress, std::u16string_view text) {
 
 void reportScannedFile(ScanProgress& progress, std::u16string_view text) {
   ScanCounters& c = progress.counters;
-  progress.scannedItemText.set(text);
-  uint32_t scanned = c.filesScanned.load(std::memory_order_relaxed) + 1;
-  c.filesScanned.store(scanned, std::memory_order_release);
+  uint32_t scanned = countScannedItem(progress, c.filesScanned, text);
   uint32_t total = c.filesTotal.load(std::memory_order_acquire);
   // The last file (or a step past an empty total) ends the hashing at 90; testing this
   // first also keeps a total of 0 out of the division.

@@ -54,6 +54,14 @@ constexpr HiveName kHiveNames[] = {
     {u"HKEY_CURRENT_CONFIG", RegistryHive::CurrentConfig},
 };
 
+// The record's text after its n-th bar, to the end; empty when it has fewer bars.
+std::u16string afterBar(const TraceRecord& record, int n) {
+  std::u16string_view text = record.text();
+  size_t bar = nthBar(text, n);
+  if (bar == npos) return {};
+  return std::u16string(text.substr(bar + 1));
+}
+
 }  // namespace
 
 TraceRecord::TraceRecord(std::u16string_view text) {
@@ -79,12 +87,7 @@ std::u16string traceName(const TraceRecord& record) {
   return std::u16string(text.substr(first + 1, second - first - 1));
 }
 
-std::u16string traceLocation(const TraceRecord& record) {
-  std::u16string_view text = record.text();
-  size_t second = nthBar(text, 2);
-  if (second == npos) return {};
-  return std::u16string(text.substr(second + 1));
-}
+std::u16string traceLocation(const TraceRecord& record) { return afterBar(record, 2); }
 
 std::u16string traceToken(const TraceRecord& record) {
   std::u16string_view text = record.text();
@@ -150,12 +153,7 @@ std::u16string traceKeyPath(const TraceRecord& record) {
   return std::u16string(text.substr(begin, fourth - begin));
 }
 
-std::u16string traceValueName(const TraceRecord& record) {
-  std::u16string_view text = record.text();
-  size_t fourth = nthBar(text, 4);
-  if (fourth == npos) return {};
-  return std::u16string(text.substr(fourth + 1));
-}
+std::u16string traceValueName(const TraceRecord& record) { return afterBar(record, 4); }
 
 std::u16string traceDisplayText(const TraceRecord& record) {
   std::u16string display = traceHiveName(record);

@@ -79,6 +79,7 @@ class DatabaseStore : public SignatureStore {
   bool recordLookup(const LookupSummary& summary, uint32_t matchCount, std::string& error) final;
   size_t pendingStatistics() const final;
   uint64_t droppedStatistics() const final { return writer_ ? writer_->dropped() : 0; }
+  uint64_t refusedStatisticsBatches() const final { return writer_ ? writer_->refusedBatches() : 0; }
   // Writes the queued summaries first, so the figures include every recorded lookup.
   bool statistics(StoreStatistics& stats, std::string& error) final;
   void setCallTimeout(int ms) final { callTimeoutMs_ = ms; }

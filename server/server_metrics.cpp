@@ -160,6 +160,9 @@ std::string ServerMetrics::exposition(const MetricGauges& g) const {
   out += "vorunda_statistics_queue_length " + whole(g.statisticsQueued) + "\n";
   header(out, "vorunda_statistics_dropped_total", "counter", "Lookup summaries dropped at the queue's bounds.");
   out += "vorunda_statistics_dropped_total " + whole(g.statisticsDropped) + "\n";
+  header(out, "vorunda_statistics_refused_batches_total", "counter",
+         "Batches of lookup summaries the store refused (each is tried again).");
+  out += "vorunda_statistics_refused_batches_total " + whole(g.statisticsRefusedBatches) + "\n";
   header(out, "vorunda_body_bytes_in_flight", "gauge", "Bytes of lookup bodies held now.");
   out += "vorunda_body_bytes_in_flight " + whole(g.bodyBytesInFlight) + "\n";
   header(out, "vorunda_resident_memory_bytes", "gauge", "Resident memory of the process.");
@@ -259,6 +262,7 @@ std::string ServerMetrics::dashboardHtml(const MetricGauges& g, Clock::time_poin
   html += "<tr><td>Failed or late store calls</td><td>" + whole(errors) + "</td></tr>\n";
   html += "<tr><td>Statistics waiting to be written</td><td>" + whole(g.statisticsQueued) + "</td></tr>\n";
   html += "<tr><td>Statistics dropped</td><td>" + whole(g.statisticsDropped) + "</td></tr>\n";
+  html += "<tr><td>Statistics batches refused</td><td>" + whole(g.statisticsRefusedBatches) + "</td></tr>\n";
   html += "<tr><td>Connections open</td><td>" + whole(g.connectionsOpen) + "</td></tr>\n";
   html += "<tr><td>Resident memory</td><td>" + whole(g.residentBytes >> 20) + " MiB</td></tr>\n</table>\n";
   html += "</body></html>\n";

@@ -39,6 +39,7 @@ struct MetricGauges {
   size_t connectionsOpen = 0;
   size_t statisticsQueued = 0;
   uint64_t statisticsDropped = 0;
+  uint64_t statisticsRefusedBatches = 0;
   size_t bodyBytesInFlight = 0;
   size_t residentBytes = 0;
 };

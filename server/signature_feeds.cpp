@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "server/name_table.h"
 #include "utils/decimal.h"
 
 namespace vorunda::server {
@@ -97,31 +98,18 @@ bool nameIsValid(const std::string& name, std::string& why) {
   return false;
 }
 
+// Each format's name on the command line and in messages, read and written by this table.
+constexpr NameRow<FeedFormat> kFeedFormatNames[] = {
+    {"tsv", FeedFormat::Tsv}, {"hdb", FeedFormat::Hdb},     {"hsb", FeedFormat::Hsb},
+    {"mdb", FeedFormat::Mdb}, {"plain", FeedFormat::Plain}, {"csv", FeedFormat::Csv}};
+
 }  // namespace
 
 bool feedFormatFromText(std::string_view text, FeedFormat& format) {
-  static constexpr std::pair<std::string_view, FeedFormat> kNames[] = {
-      {"tsv", FeedFormat::Tsv}, {"hdb", FeedFormat::Hdb},     {"hsb", FeedFormat::Hsb},
-      {"mdb", FeedFormat::Mdb}, {"plain", FeedFormat::Plain}, {"csv", FeedFormat::Csv}};
-  for (const auto& [name, f] : kNames)
-    if (text == name) {
-      format = f;
-      return true;
-    }
-  return false;
+  return valueNamed(kFeedFormatNames, text, format);
 }
 
-const char* feedFormatText(FeedFormat format) {
-  switch (format) {
-    case FeedFormat::Tsv: return "tsv";
-    case FeedFormat::Hdb: return "hdb";
-    case FeedFormat::Hsb: return "hsb";
-    case FeedFormat::Mdb: return "mdb";
-    case FeedFormat::Plain: return "plain";
-    case FeedFormat::Csv: return "csv";
-  }
-  return "?";
-}
+const char* feedFormatText(FeedFormat format) { return nameOf(kFeedFormatNames, format); }
 
 FeedFormat feedFormatOfPath(std::string_view path) {
   const size_t dot = path.rfind('.');

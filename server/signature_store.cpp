@@ -1,28 +1,23 @@
 // Store-independent rules for names, kinds and digests.
 #include "server/signature_store.h"
 
+#include "server/name_table.h"
 #include "server/web_text.h"
 
 namespace vorunda::server {
+namespace {
+
+// Each kind's name in feeds, listings and the command line, read and written by this table.
+constexpr NameRow<DigestKind> kDigestKindNames[] = {
+    {"sig1", DigestKind::Sig1}, {"sig2", DigestKind::Sig2}, {"sig3", DigestKind::Sig3}, {"sig8", DigestKind::Sig8}};
+
+}  // namespace
 
 bool digestKindFromText(const std::string& text, DigestKind& kind) {
-  if (text == "sig1") kind = DigestKind::Sig1;
-  else if (text == "sig2") kind = DigestKind::Sig2;
-  else if (text == "sig3") kind = DigestKind::Sig3;
-  else if (text == "sig8") kind = DigestKind::Sig8;
-  else return false;
-  return true;
+  return valueNamed(kDigestKindNames, text, kind);
 }
 
-const char* digestKindText(DigestKind kind) {
-  switch (kind) {
-    case DigestKind::Sig1: return "sig1";
-    case DigestKind::Sig2: return "sig2";
-    case DigestKind::Sig3: return "sig3";
-    case DigestKind::Sig8: return "sig8";
-  }
-  return "?";
-}
+const char* digestKindText(DigestKind kind) { return nameOf(kDigestKindNames, kind); }
 
 bool isValidDigest(DigestKind kind, const std::string& digest) {
   const size_t length = kind == DigestKind::Sig8 ? 40 : 32;

@@ -97,6 +97,8 @@ class SignatureStore {
   virtual size_t pendingStatistics() const = 0;
   // Lookup summaries dropped at the statistics queue's bounds since the store opened.
   virtual uint64_t droppedStatistics() const { return 0; }
+  // Batches of lookup summaries the database refused since the store opened.
+  virtual uint64_t refusedStatisticsBatches() const { return 0; }
 
   // Bounds every later call's time in the database to `ms` milliseconds: a call that
   // waits longer on the database (locked, stopped, unreachable) fails with an error.

@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <initializer_list>
+
 #include "server/demonstration_set.h"
 
 namespace vorunda::server {
@@ -15,6 +17,20 @@ void bindText(sqlite3_stmt* stmt, int index, const std::string& text) {
 std::string columnText(sqlite3_stmt* stmt, int column) {
   const auto* text = sqlite3_column_text(stmt, column);
   return text ? std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(stmt, column)) : std::string();
+}
+
+// Steps `stmt` to its one row and reads its columns, in order, as counts into `counts`;
+// false with `error` ("cannot count the `what`") when it gives no row.
+bool readCounts(SqliteConnection& c, sqlite3_stmt* stmt, const char* what, std::initializer_list<uint64_t*> counts,
+                std::string& error) {
+  StatementReset reset{stmt};
+  if (sqlite3_step(stmt) != SQLITE_ROW) {
+    error = c.fail(std::string("cannot count the ") + what);
+    return false;
+  }
+  int column = 0;
+  for (uint64_t* count : counts) *count = static_cast<uint64_t>(sqlite3_column_int64(stmt, column++));
+  return true;
 }
 
 }  // namespace
@@ -258,25 +274,9 @@ bool SqliteStore::readStatistics(StoreStatistics& stats, std::string& error) {
   Borrowed c(*this, error);
   if (!c) return false;
   stats = StoreStatistics{};
-  {
-    StatementReset reset{c->totals};
-    if (sqlite3_step(c->totals) != SQLITE_ROW) {
-      error = c->fail("cannot count the signatures");
-      return false;
-    }
-    stats.malwareCount = static_cast<uint64_t>(sqlite3_column_int64(c->totals, 0));
-    stats.signatureCount = static_cast<uint64_t>(sqlite3_column_int64(c->totals, 1));
-  }
-  {
-    StatementReset reset{c->lookupTotals};
-    if (sqlite3_step(c->lookupTotals) != SQLITE_ROW) {
-      error = c->fail("cannot count the lookups");
-      return false;
-    }
-    stats.lookups = static_cast<uint64_t>(sqlite3_column_int64(c->lookupTotals, 0));
-    stats.sectionsLookedUp = static_cast<uint64_t>(sqlite3_column_int64(c->lookupTotals, 1));
-    stats.matches = static_cast<uint64_t>(sqlite3_column_int64(c->lookupTotals, 2));
-  }
+  if (!readCounts(*c, c->totals, "signatures", {&stats.malwareCount, &stats.signatureCount}, error) ||
+      !readCounts(*c, c->lookupTotals, "lookups", {&stats.lookups, &stats.sectionsLookedUp, &stats.matches}, error))
+    return false;
   for (auto [st, out] : {std::pair{c->byOs, &stats.byOs}, std::pair{c->byLangid, &stats.byLangid},
                          std::pair{c->byRefer, &stats.byRefer}}) {
     StatementReset reset{st};

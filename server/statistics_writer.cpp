@@ -72,6 +72,11 @@ uint64_t StatisticsWriter::dropped() const {
   return dropped_;
 }
 
+uint64_t StatisticsWriter::refusedBatches() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return refusedBatches_;
+}
+
 size_t StatisticsWriter::pendingBytes() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return pendingBytes_;
@@ -109,6 +114,7 @@ bool StatisticsWriter::writeBatch(std::string& error, bool& more) {
     std::lock_guard<std::mutex> lock(mutex_);
     inFlight_ = 0;
     if (!written) {
+      ++refusedBatches_;
       // Back in front of what arrived meanwhile, within the bounds.
       for (auto it = batch.rbegin(); it != batch.rend(); ++it) pending_.push_front(std::move(*it));
       pendingBytes_ += bytes;

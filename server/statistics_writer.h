@@ -53,6 +53,8 @@ class StatisticsWriter {
   // Summaries not yet written, the batch being written included.
   size_t pending() const;
   uint64_t dropped() const;
+  // Batches the store refused since the writer started (each is tried again).
+  uint64_t refusedBatches() const;
   // The memory the queued summaries hold, by footprint().
   size_t pendingBytes() const;
 
@@ -72,6 +74,7 @@ class StatisticsWriter {
   size_t pendingBytes_ = 0;  // footprint of pending_
   size_t inFlight_ = 0;
   uint64_t dropped_ = 0;
+  uint64_t refusedBatches_ = 0;
   bool stopping_ = false;
   std::mutex writing_;  // one batch at a time
   std::thread thread_;

@@ -178,6 +178,7 @@ class UpdateServer::Http {
     g.connectionsOpen = connections;
     g.statisticsQueued = store.pendingStatistics();
     g.statisticsDropped = store.droppedStatistics();
+    g.statisticsRefusedBatches = store.refusedStatisticsBatches();
     g.bodyBytesInFlight = options.bodyBudgetBytes - bodyBudget.available();
     g.residentBytes = residentMemoryBytes();
     return g;

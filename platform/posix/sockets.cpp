@@ -12,6 +12,7 @@
 #include <climits>
 
 #include "platform/sockets.h"
+#include "platform/tcp_address.h"
 
 namespace vorunda {
 namespace {
@@ -57,19 +58,16 @@ ConnectResult TcpConnection::open(const std::string& host, const std::string& po
     errorCode = errno;
     return ConnectResult::noSocket;
   }
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_protocol = IPPROTO_TCP;
-  addrinfo* addresses = nullptr;
-  if (getaddrinfo(host.c_str(), port.c_str(), &hints, &addresses) != 0 || addresses == nullptr) {
-    if (addresses) freeaddrinfo(addresses);
-    ::close(fd);
-    return ConnectResult::noAddress;
+  bool connected;
+  {
+    const TcpAddress address(host, port);
+    if (!address.resolved()) {
+      ::close(fd);
+      return ConnectResult::noAddress;
+    }
+    connected = connectWithin(fd, address.first().ai_addr, address.first().ai_addrlen,
+                              timeouts.connectMilliseconds);
   }
-  bool connected = connectWithin(fd, addresses->ai_addr, addresses->ai_addrlen,
-                                 timeouts.connectMilliseconds);
-  freeaddrinfo(addresses);
   if (!connected) {
     ::close(fd);
     return ConnectResult::notConnected;

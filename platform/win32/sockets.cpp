@@ -3,6 +3,7 @@
 #include <ws2tcpip.h>
 
 #include "platform/sockets.h"
+#include "platform/tcp_address.h"
 
 namespace vorunda {
 namespace {
@@ -54,19 +55,16 @@ ConnectResult TcpConnection::open(const std::string& host, const std::string& po
     errorCode = WSAGetLastError();
     return ConnectResult::noSocket;
   }
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_protocol = IPPROTO_TCP;
-  addrinfo* addresses = nullptr;
-  if (getaddrinfo(host.c_str(), port.c_str(), &hints, &addresses) != 0 || addresses == nullptr) {
-    if (addresses) freeaddrinfo(addresses);
-    closesocket(s);
-    return ConnectResult::noAddress;
+  bool connected;
+  {
+    const TcpAddress address(host, port);
+    if (!address.resolved()) {
+      closesocket(s);
+      return ConnectResult::noAddress;
+    }
+    connected = connectWithin(s, address.first().ai_addr, int(address.first().ai_addrlen),
+                              timeouts.connectMilliseconds);
   }
-  bool connected = connectWithin(s, addresses->ai_addr, int(addresses->ai_addrlen),
-                                 timeouts.connectMilliseconds);
-  freeaddrinfo(addresses);
   if (!connected) {
     closesocket(s);
     return ConnectResult::notConnected;

@@ -8,17 +8,12 @@
 namespace vorunda {
 namespace {
 
-class Win32StandardOutput : public ProgramOutput {
+class Win32StandardOutput : public StdoutLines {
  public:
   void wideLine(std::u16string_view line) override {
     std::u16string text(line);
     text += u'\n';
     std::fputws(wide(text), stdout);
-    std::fflush(stdout);
-  }
-  void narrowLine(std::string_view line) override {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
     std::fflush(stdout);
   }
 };

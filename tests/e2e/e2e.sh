@@ -36,11 +36,12 @@ pl_plant_traces || abort "could not plant the traces"
 pl_start_server || abort "the update server did not start"
 "$python" "$here/record_proxy.py" "$work/proxy.port" "$server_port" "$work/received.bin" &
 pl_pids+=($!)
-for _ in $(seq 1 50); do [ -s "$work/proxy.port" ] && break; sleep 0.1; done
+wait_for 20 test -s "$work/proxy.port" || abort "the recording relay gave no port within 20 s"
 proxy_port=$(cat "$work/proxy.port")
 
-pl_start_harmless 120 || fail "the harmless program did not start"
-sleep 1
+# It runs until step 2 stops it: its own limit only ends it should the test die, and lies
+# beyond the two scans on a loaded machine.
+pl_start_harmless 900 || fail "the harmless program did not start"
 
 # 1. Everything planted.
 mkdir -p "$work/scan1"
@@ -91,9 +92,8 @@ if listed != per_trace or len(listed) < 10:
 PY
 
 # 2. Nothing planted, nothing running: a clean scan.
-pl_stop_harmless
+pl_stop_harmless || fail "the harmless program did not end"
 pl_unplant || fail "the planted traces could not be removed"
-sleep 1
 mkdir -p "$work/scan2"
 (cd "$work/scan2" && wine_run "$exe" "-u=127.0.0.1:$server_port" --retries 1 --json report.json \
   >stdout.txt 2>stderr.txt)
@@ -127,7 +127,7 @@ open(sys.argv[1], "w").write(str(server.server_address[1]))
 server.serve_forever()
 PY
 pl_pids+=($!)
-for _ in $(seq 1 50); do [ -s "$work/busy.port" ] && break; sleep 0.1; done
+wait_for 20 test -s "$work/busy.port" || abort "the 503 server gave no port within 20 s"
 mkdir -p "$work/scan4"
 (cd "$work/scan4" && wine_run "$exe" "-u=127.0.0.1:$(cat "$work/busy.port")" --retries 0 \
   --json report.json >stdout.txt 2>stderr.txt)

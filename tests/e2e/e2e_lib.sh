@@ -156,23 +156,30 @@ pl_stop_server() {
 }
 
 # Runs the harmless test program for `seconds` and waits until Wine runs it as a process of
-# its own (its command line names the program); then a second for it to settle. Returns 1
-# when it did not start.
+# its own (its command line names the program) with the program's image mapped, as the
+# scan's module list reads it (20 s at most). Returns 1 when it did not start.
 pl_start_harmless() {
   local seconds=$1
   "$harness" "$state" run "$harmless" "$seconds" >/dev/null 2>&1 &  # the harness execs Wine
   pl_harmless_pid=$!
   pl_pids+=("$pl_harmless_pid")
   "$harness" "$state" wait-running "$pl_harmless_pid" vorunda-harmless.exe || return 1
-  sleep 1
+  wait_for 20 grep -q 'vorunda-harmless\.exe$' "/proc/$pl_harmless_pid/maps" ||
+    { echo "$e2e_name: the harmless program's image is not mapped in its process" >&2; return 1; }
 }
 
+# Ends the harmless program and waits until its process has ended (20 s at most); returns
+# 1 when it still runs.
 pl_stop_harmless() {
   [ -n "${pl_harmless_pid:-}" ] || return 0
-  kill "$pl_harmless_pid" 2>/dev/null
+  local pid=$pl_harmless_pid
+  kill "$pid" 2>/dev/null
   wine_run taskkill /f /im vorunda-harmless.exe >/dev/null 2>&1
   pl_harmless_pid=""
+  wait_for 20 ended "$pid" || { echo "$e2e_name: the harmless program's process $pid still runs" >&2; return 1; }
 }
+# ended PID: the process PID (a child of the script) has ended.
+ended() { case $(ps -o stat= -p "$1") in "" | Z*) return 0 ;; *) return 1 ;; esac; }
 
 # --- what the program opens ------------------------------------------------------------
 
@@ -289,14 +296,10 @@ origin() {
   eval "$(xdotool getwindowgeometry --shell "$main")"
   ox=$X oy=$Y
 }
-# click X Y: a click at the main window's point (origin). A script that waits for what each
+# click X Y: a click at the main window's point (origin). The caller waits for what the
 # click brings about (a picture with same or wait_picture, a link with wait_link, an exit
-# code) sets click_pause=0; the scripts that do not yet pause half a second after it.
-click_pause=0.5
-click() {
-  xdotool mousemove $((ox + $1)) $((oy + $2)) click 1
-  [ "$click_pause" = 0 ] || sleep "$click_pause"
-}
+# code) before it looks or clicks again.
+click() { xdotool mousemove $((ox + $1)) $((oy + $2)) click 1; }
 # click_control PREFIX [WIDTH_KEY HEIGHT_KEY]: the middle of the control that CONFIG places
 # with PREFIX{X,Y,Width,Height}; controls without size keys of their own name them.
 click_control() {
@@ -336,6 +339,28 @@ same() {
 # wait_link ADDRESS [SECONDS]: true once ADDRESS is the last address opened (10 s at most).
 wait_link() { wait_for "${2:-10}" link_is "$1"; }
 link_is() { [ "$(last_link)" = "$1" ]; }
+# wait_links N [SECONDS]: true once N addresses have been opened (20 s at most: each goes
+# through a start of Wine's browser launcher).
+wait_links() { wait_for "${2:-20}" links_reached "$1"; }
+links_reached() { [ "$(grep -c . "$work/links.txt")" -ge "$1" ]; }
+# settled SHOT [SECONDS]: true once two screenshots in a row, a tenth of a second apart, are
+# the same: whatever was being drawn is drawn. SHOT is then that screen. For what has no
+# picture of its own to wait for (the system's dialogs and message boxes) and for records
+# of a whole screen; false when the screen still changed after SECONDS (20 by default).
+settled() {
+  local end=$((SECONDS + ${2:-20})) last="" this
+  while :; do
+    import -window root "ppm:$work/settling.ppm" 2>/dev/null || return 1
+    this=$(md5sum <"$work/settling.ppm")
+    if [ "$this" = "$last" ]; then
+      convert "$work/settling.ppm" "$work/$1.png"
+      return
+    fi
+    [ "$SECONDS" -lt "$end" ] || return 1
+    last=$this
+    sleep 0.1
+  done
+}
 close_window() { click $(($(cfg CloseButtonX) + 10)) $(($(cfg CloseButtonY) + 8)); }
 
 # check_no_server LANG [ARGS...]: Vorunda.exe (with ARGS) against a port where no server

@@ -26,7 +26,6 @@ cleanup() {
 trap cleanup EXIT
 
 e2e_start_display
-click_pause=0  # every click below is followed by a wait for what it brings about
 rm -f "$tasks/Vorunda.job" "$tasks/Vorunda 2.job"
 
 title=$(text en-us scanner WindowTitle)
@@ -114,20 +113,20 @@ if start_scan; then
   # The Save dialog's title is the [log] title with the last update.
   if dialog=$(find_window "Vorunda - Version 3/19/2010.*" 10); then
     # The system's dialog has no picture to compare with, and its name box is no window of
-    # the display whose focus could be asked: these pauses give it time to draw and to take
-    # the focus, and the keys are typed once more when the first ones went nowhere.
-    sleep 1
-    shot dialog
+    # the display whose focus could be asked: each step waits until the screen has stopped
+    # changing (the dialog drawn, the click and the keys shown), and the keys are typed once
+    # more when the first ones went nowhere.
+    settled dialog || fail "the Save dialog still changed after 20 s"
     eval "$(xdotool getwindowgeometry --shell "$dialog")"
     log="$work/saved.log"
     # Into the name box (the focus follows the pointer), the name typed over the proposal,
     # Enter; typed once more should the first keys have gone nowhere.
     for _ in 1 2; do
       xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT * 79 / 100)) click 1
-      sleep 0.5
+      settled name-box 5 || echo "exit_page: the Save dialog still changed 5 s after the click"
       xdotool key End shift+Home
       xdotool type --delay 30 'Z:\tmp\'"$(basename "$work")"'\saved'
-      sleep 0.3
+      settled name-typed 5 || echo "exit_page: the Save dialog still changed 5 s after the name"
       xdotool key Return
       wait_for 5 test -f "$log" && break
     done

@@ -46,7 +46,7 @@ start_fake() {
   : >"$work/fake.port"
   python3 "$here/outcome_server.py" "$last_update" "$1" "$work/events" ${2:-} >"$work/fake.port" &
   fake_pid=$!
-  for _ in $(seq 1 100); do [ -s "$work/fake.port" ] && break; sleep 0.1; done
+  wait_for 20 test -s "$work/fake.port"
   fake_port=$(head -1 "$work/fake.port")
   [ -n "$fake_port" ]
 }
@@ -92,6 +92,9 @@ wait_results_page() {
   return 1
 }
 
+# start_shown: true once the start page shows Start (10 s at most); it takes clicks then.
+start_shown() { shot start && wait_picture 10 start $((start_x - 3)) $((start_y - 3)) button.jpg 1 1; }
+
 # event NAME: the time of the fake server's event, or empty.
 event() { sed -n "s/^$1 //p" "$work/events" | tail -1; }
 
@@ -108,8 +111,9 @@ save_log() {
     answer "$dialog" End shift+Home
     xdotool type --delay 30 "$file_win"
     xdotool key Return
-    for _ in $(seq 1 50); do [ -s "$file" ] && break; sleep 0.2; done
-    sleep 0.5
+    # The program opens the log once it has written it whole.
+    wait_for 20 grep -qF "$(basename "$file")" "$work/links.txt" ||
+      fail "$case_name: the saved log was not opened within 20 s"
   else
     fail "$case_name: no Save dialog"
   fi
@@ -135,8 +139,8 @@ run_case() {
     stop_fake
     return
   fi
-  sleep 1
   origin
+  start_shown || fail "$case_name: the start page did not show Start within 10 s"
   click "$start_x" "$start_y"
   # The scan itself takes its time; the limit counts from the reply's end.
   if ! wait_results_page 600; then
@@ -156,8 +160,9 @@ run_case() {
       [ "$mode" = silent ] && ! python3 -c "import sys; sys.exit(0 if $seen - $posted >= $silence - 5 else 1)" &&
         fail "$case_name: the program gave up after $took s, before the $silence s silence limit"
     fi
-    sleep 1
-    shot "$case_name"
+    # The page's texts are drawn after its button: they are compared once the screen has
+    # stopped changing.
+    settled "$case_name" || fail "$case_name: the results page did not settle within 20 s"
     if [ -n "$cause_text" ]; then
       same "$case_name" "$warn_x" "$warn_y" warning_panel.jpg 3 3 "$case_name: the warning panel"
       if [ -s "$work/control.png" ]; then
@@ -231,8 +236,8 @@ if [ -n "${VORUNDA_MANY_NAMES:-}" ]; then
   start_fake many_names "$VORUNDA_MANY_NAMES" || fail "many_names: the fake server did not start"
   launch "-u=127.0.0.1:$fake_port"
   if main=$(find_window "$(text en-us scanner WindowTitle)" 60); then
-    sleep 1
     origin
+    start_shown || fail "many_names: the start page did not show Start within 10 s"
     click "$start_x" "$start_y"
     # Polled in slices, so that a program that ended on the way is reported at once.
     shown=""

@@ -33,12 +33,22 @@ windows_folder=$(wine_run winepath -u 'C:\windows' | tr -d '\r\n')
 reminder_job="$windows_folder/tasks/$(text en-us scanner WindowTitle).job"
 rm -f "$reminder_job"
 
-# step NAME: a screenshot of the English run's step, numbered in order, when asked for.
+# step NAME [now]: a screenshot of the English run's step, numbered in order, when asked
+# for; taken once the screen has settled, or at once with "now" (the scan page's counters
+# never stand still).
 step_number=0
 step() {
   [ -n "$shots" ] && [ "$lang" = en-us ] || return 0
   step_number=$((step_number + 1))
-  import -window root "$shots/$(printf %02d "$step_number")-$1.png"
+  local record
+  record="$shots/$(printf %02d "$step_number")-$1.png"
+  if [ "${2:-}" = now ]; then
+    import -window root "$record"
+  elif settled step; then
+    cp "$work/step.png" "$record"
+  else
+    fail "the screen did not settle for the tour's step $1 within 20 s"
+  fi
 }
 
 # The shipped list's row geometry: 16-pixel rows below a 20-pixel header, the client one
@@ -53,57 +63,78 @@ tour() {
   clear_links
   : >"$work/expected.txt"
   expect() { printf '%s\n' "$1" >>"$work/expected.txt"; }
+  # expect_link ADDRESS: expected next, and waited for as the last address opened.
+  expect_link() {
+    expect "$1"
+    wait_link "$1" 20 || fail "$lang: '$1' was not opened within 20 s (last: '$(last_link)')"
+  }
 
   launch "-l=$lang" "-u=127.0.0.1:$server_port"
   if ! main=$(find_window "$(text "$lang" scanner WindowTitle)" 60); then
     fail "$lang: no main window"
     return
   fi
-  sleep 1
   origin
+  shot start
+  if ! wait_picture 10 start $(($(cfg StartButtonX) + 1)) $(($(cfg StartButtonY) + 1)) button.jpg 1 1; then
+    fail "$lang: the start page did not show Start within 10 s"
+    wine_run taskkill /f /im Vorunda.exe >/dev/null 2>&1
+    return
+  fi
   step start
 
   # The start page: the terms box off (Start goes) and on again, the chrome's links.
   click_control LicenseAgreementCheckBox CheckBoxWidth CheckBoxHeight
-  step terms-unticked
   shot unticked
   same unticked $(($(cfg StartButtonX) + 1)) $(($(cfg StartButtonY) + 1)) main.jpg \
     $(($(cfg StartButtonX) + 1)) $(($(cfg StartButtonY) + 1)) "$lang: Start hidden with the box unticked"
+  step terms-unticked
   click_control LicenseAgreementCheckBox CheckBoxWidth CheckBoxHeight
+  shot ticked
+  same ticked $(($(cfg StartButtonX) + 1)) $(($(cfg StartButtonY) + 1)) button.jpg 1 1 \
+    "$lang: Start back with the box ticked"
   step terms-ticked
   click_control LicenseAgreementLink
-  expect "$base&t=license&l=$lang&refer=vorunda"
+  expect_link "$base&t=license&l=$lang&refer=vorunda"
   click_control HelpButton
-  expect "$base&t=help&l=$lang&refer=vorunda"
+  expect_link "$base&t=help&l=$lang&refer=vorunda"
   click_control WebsiteURLBox
-  expect "$base&t=home&l=$lang&refer=vorunda"
+  expect_link "$base&t=home&l=$lang&refer=vorunda"
 
-  # The scan page, then the results page.
+  # The scan page (Start gives way to it), then the results page.
   click_control StartButton
-  sleep 2
-  step scan
+  shot scan
+  same scan $(($(cfg StartButtonX) + 4)) $(($(cfg StartButtonY) + 27)) main.jpg \
+    $(($(cfg StartButtonX) + 4)) $(($(cfg StartButtonY) + 27)) "$lang: Start hidden once the scan runs"
+  same scan $(($(cfg IndicatorImageX) + 719)) $(($(cfg IndicatorImageY) + 10)) empty_indicator.jpg 719 10 \
+    "$lang: the scan page's bar"
+  step scan now
   if ! wait_results 300; then
     fail "$lang: no results page within 300 s"
     wine_run taskkill /f /im Vorunda.exe >/dev/null 2>&1
     return
   fi
-  sleep 1
-  step results
   same results $(($(cfg BuyNowButtonX) + 4)) $(($(cfg BuyNowButtonY) + 4)) red_button.jpg 4 4 \
     "$lang: the order button on the results page"
+  # The list is filled as the page shows: the plus box is compared against a screen that
+  # has stopped changing.
+  settled collapsed || fail "$lang: the results page did not settle within 20 s"
+  step results
 
   # The first detection's plus box opens its locations; a name opens the encyclopedia.
-  shot collapsed
   click $((list_x + 14)) $((list_y + 16 + 8))
-  sleep 1
-  shot expanded
+  # expanded: a new screenshot in which the rows below the first block differ.
+  expanded() {
+    shot expanded
+    python3 "$pixels" differs "$work/collapsed.png" "$work/expanded.png" $((ox + list_x)) \
+      $((oy + list_y + 16)) 300 48 >"$work/why"
+  }
+  wait_for 10 expanded || fail "$lang: the plus box opened nothing: $(cat "$work/why")"
   step expanded
-  python3 "$pixels" differs "$work/collapsed.png" "$work/expanded.png" $((ox + list_x)) \
-    $((oy + list_y + 16)) 300 48 >"$work/why" || fail "$lang: the plus box opened nothing: $(cat "$work/why")"
   click $((list_x + 12)) $((list_y + harmless_row * 16 + 8))
-  expect "http://127.0.0.1:$server_port/$short/malware/?Test.Win32.HarmlessSample"
+  expect_link "http://127.0.0.1:$server_port/$short/malware/?Test.Win32.HarmlessSample"
   click_control BuyNowButton
-  expect "$base&l=$lang&t=order_infected&refer=vorunda"
+  expect_link "$base&l=$lang&t=order_infected&refer=vorunda"
 
   # Save log: the real dialog, a file name typed in, the written file opened.
   local log_unix="$work/tour-$lang.log" log_win dialog
@@ -114,8 +145,8 @@ tour() {
     answer "$dialog" End shift+Home
     xdotool type --delay 30 "$log_win"
     xdotool key Return
-    sleep 2
-    expect "$(wine_run winepath -u "$log_win" | tr -d '\r\n' | sed 's|^|file://|')"
+    # The program opens the log once it has written it whole.
+    expect_link "$(wine_run winepath -u "$log_win" | tr -d '\r\n' | sed 's|^|file://|')"
     python3 "$here/check_log.py" "$log_unix" "$data/strings_${lang/-/_}.utf8.ini" "$last_update" 1 3 \
       "${log_lines[@]}" || fail "$lang: the saved log differs"
   else
@@ -124,20 +155,23 @@ tour() {
 
   # Exit, Back, Exit, a radio label, Next.
   click_control NextButton1
-  step exit-page
   shot exitpage
   same exitpage $(($(cfg PreviousButtonX) + 1)) $(($(cfg PreviousButtonY) + 1)) button.jpg 1 1 \
     "$lang: Back on the exit page"
+  step exit-page
   click_control PreviousButton
   shot back
   same back $(($(cfg BuyNowButtonX) + 4)) $(($(cfg BuyNowButtonY) + 4)) red_button.jpg 4 4 \
     "$lang: the results page again after Back"
   click_control NextButton1
+  shot exitagain
+  same exitagain $(($(cfg PreviousButtonX) + 1)) $(($(cfg PreviousButtonY) + 1)) button.jpg 1 1 \
+    "$lang: Back on the exit page shown again"
   click_control "Radio${choice}LabelBox"
-  step "choice-$choice"
   shot chosen
   same chosen $(($(cfg "Radio${choice}X") + 6)) $(($(cfg "Radio${choice}Y") + 6)) selected_radio.jpg 6 6 \
     "$lang: choice $choice selected by its label"
+  step "choice-$choice"
   click_control NextButton2
   case $choice in
     1) expect "$base&l=$lang&t=order2_infected&refer=vorunda" ;;
@@ -146,7 +180,9 @@ tour() {
   esac
   code=$(wait_exit 30)
   [ "$code" = 0 ] || fail "$lang: Next gave exit code $code, expected 0"
-  sleep 1
+  # The pages Next opens reach the recorder through the browser launcher, after the exit.
+  wait_links "$(grep -c . "$work/expected.txt")" ||
+    fail "$lang: $(grep -c . "$work/links.txt") addresses opened within 20 s of the exit"
   python3 "$here/check_links.py" "$work/expected.txt" "$work/links.txt" "$server_port" ||
     fail "$lang: the opened addresses differ"
   if [ "$choice" = 3 ]; then
@@ -201,7 +237,7 @@ if prompt=$(find_window "$(text de-de update Title)" 60); then
   answer "$prompt" Return  # Yes, the default button
   code=$(wait_exit 20)
   [ "$code" = 0 ] || fail "the update prompt's Yes gave exit code $code, expected 0"
-  sleep 1
+  wait_links 1 || fail "the update prompt's Yes opened nothing within 20 s"
   python3 "$here/check_links.py" "$work/expected.txt" "$work/links.txt" "$server_port" ||
     fail "the update prompt opened other addresses"
 else
@@ -223,7 +259,9 @@ pl_stop_harmless
 rm -f "$reminder_job"
 pl_cleanup
 "$harness" "$state" stop
-sleep 2
+# The prefix's processes end on their own after its wineserver is stopped.
+no_prefix_processes() { [ -z "$(prefix_processes)" ]; }
+wait_for 10 no_prefix_processes
 left=$(prefix_processes)
 [ -z "$left" ] || fail "processes of the prefix are left: $(ps -o args= -p "$(echo $left | tr ' ' ,)")"
 

@@ -28,7 +28,6 @@ root=$1
 e2e_arguments startup "$@"
 trap e2e_finish EXIT
 e2e_start_display
-click_pause=0  # every click below is followed by a wait for what it brings about
 
 title=$(text en-us scanner WindowTitle)
 startup_title=$(text en-us startup Title)
@@ -42,10 +41,15 @@ version_server() {
   python3 "$here/version_server.py" "$@" >"$out" 2>/dev/null &
   vs_pid=$!
   pl_pids+=("$vs_pid")
-  for _ in $(seq 1 50); do [ -s "$out" ] && break; sleep 0.1; done
+  wait_for 20 test -s "$out"
   vs_port=$(head -1 "$out")
+  vs_out=$out
   [ -n "$vs_port" ]
 }
+# accepted: the connections the stand-in server has accepted so far.
+accepted() { grep -c '^accepted$' "$vs_out"; }
+# accepted_more N: true once the stand-in server has accepted more than N connections.
+accepted_more() { [ "$(accepted)" -gt "$1" ]; }
 stop_version_server() { kill "$vs_pid" 2>/dev/null; wait "$vs_pid" 2>/dev/null; }
 
 # The mapped (visible) X windows titled exactly NAME, one a line.
@@ -117,8 +121,9 @@ if timed_start "first start of the session" "-u=127.0.0.1:$silent_port"; then
   eval "$(xdotool getwindowgeometry --shell "$splash")"
   import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$work/startup.png"
   [ -z "$(visible "$title")" ] || fail "a main window shows beside the start-up window"
-  # That nothing ends or replaces the window while the server stays silent shows only over
-  # time: a fixed time to look.
+  # The program has asked the silent server; that nothing ends or replaces the window while
+  # the server stays silent shows only over time: a fixed time to look.
+  wait_for 20 accepted_more 0 || fail "the program did not ask the -u= server within 20 s"
   sleep 2
   still_running || fail "the program ended while its server stayed silent"
   [ -n "$(visible "$startup_title")" ] || fail "the start-up window went while the server stayed silent"
@@ -135,13 +140,17 @@ fi
 notepad_seconds() {
   local started=$(now)
   wine_run notepad >/dev/null 2>&1 &
-  pl_pids+=($!)
+  notepad_pid=$!
+  pl_pids+=($notepad_pid)
   find_window "Untitled - Notepad" 30 >/dev/null || return 1
   yardstick=$(echo "$(now) - $started" | bc)
   echo "startup: Notepad's window showed $yardstick s after its start"
   wine_run taskkill /f /im notepad.exe >/dev/null 2>&1
-  # The next start is timed against Notepad's: a second for Wine to finish ending Notepad,
-  # so that the ending does not count in the start's time (its window going is not the end).
+  # The next start is timed against Notepad's: Notepad's process has ended first, so that
+  # the ending does not count in the start's time (its window going is not the end). Wine
+  # still tidies up after the process has gone, which nothing on the display shows: a
+  # second more for that (without it, starts under load came out 1.6 s over the yardstick).
+  wait_for 10 ended "$notepad_pid" || fail "Notepad's process $notepad_pid did not end within 10 s"
   sleep 1
 }
 # within_yardstick: the last start took at most 1.5 s longer than Notepad's (the spread of
@@ -164,10 +173,11 @@ fi
 [ "$(wait_exit 1)" = none ] && kill_program
 
 # 3. The language switch takes only its own value.
+asked=$(accepted)
 launch "-l=de" "-u=127.0.0.1:$silent_port"
 if splash=$(wait_visible "$startup_title" 30); then
-  # That the program goes on waiting for the silent server shows only over time.
-  sleep 3
+  # The program asks the -u= server (the silent one), and waits for it.
+  wait_for 20 accepted_more "$asked" || fail "with -l=de the program did not ask the -u= server"
   [ -n "$(visible "$startup_title")" ] && [ -z "$(visible "$connection_title")" ] ||
     fail "with -l=de the program did not wait for the -u= server"
   still_running || fail "with -l=de the program ended"
@@ -210,9 +220,8 @@ stop_version_server
 # 5. No server: the connection prompt alone; a second start meanwhile.
 launch "-u=127.0.0.1:9"
 if prompt=$(wait_visible "$connection_title" 60); then
-  # The system's message box has no picture to wait for: time to draw before the record.
-  sleep 0.5
-  shot connection
+  # The system's message box has no picture to wait for: recorded once it is drawn.
+  settled connection || fail "the screen did not settle under the connection prompt within 20 s"
   [ -z "$(visible "$startup_title")" ] || fail "the start-up window shows beside the connection prompt"
   [ -z "$(visible "$title")" ] || fail "a main window exists before the connection prompt"
   launch_second "-u=127.0.0.1:9"
@@ -232,9 +241,8 @@ fi
 version_server answer 260101-120000 || abort "the answering version server did not start"
 launch "-u=127.0.0.1:$vs_port"
 if prompt=$(wait_visible "$update_title" 30); then
-  # The system's message box has no picture to wait for: time to draw before the record.
-  sleep 0.5
-  shot update
+  # The system's message box has no picture to wait for: recorded once it is drawn.
+  settled update || fail "the screen did not settle under the update prompt within 20 s"
   [ -z "$(visible "$startup_title")" ] || fail "the start-up window shows beside the update prompt"
   [ "$(count_visible "$title")" = 1 ] || fail "no main window under the update prompt"
   answer "$prompt" n

@@ -4,7 +4,8 @@
   version_server.py silent          accepts every connection and never answers
   version_server.py answer STAMP    answers every request with the stamp STAMP
 
-Prints the port on the first line of its output, then serves until it is stopped.
+Prints the port on the first line of its output, then a line "accepted" for every
+connection it accepts, and serves until it is stopped.
 """
 import socket
 import sys
@@ -28,6 +29,7 @@ def main(argv):
     held = []  # silent: the connections stay open, unanswered, until the server stops
     while True:
         connection, _ = listener.accept()
+        print("accepted", flush=True)
         if mode == "silent":
             held.append(connection)
         else:

@@ -21,7 +21,6 @@ root=$1
 e2e_arguments window "$@"
 trap e2e_finish EXIT
 e2e_start_display
-click_pause=0  # every click below is followed by a wait for what it brings about
 
 title=$(text en-us scanner WindowTitle)
 update_title=$(text en-us update Title)

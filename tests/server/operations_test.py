@@ -256,19 +256,30 @@ def stop_under_load(directory):
     workers = [threading.Thread(target=loop) for _ in range(4)]
     for w in workers:
         w.start()
-    time.sleep(1.0)
+    # The load runs once every loop has had lookups answered (ten seconds at most).
+    deadline = time.time() + 10
+    while time.time() < deadline:
+        with lock:
+            if answered[0] >= 2 * len(workers):
+                break
+        time.sleep(0.05)
     with lock:
         before_signal = answered[0]
     check(before_signal > 0 and all(w.is_alive() for w in workers), "the load runs when SIGTERM comes")
     stopping.set()
     proc.send_signal(signal.SIGTERM)
-    time.sleep(0.3)
-    # New connections are no longer accepted.
-    try:
-        refused = exchange(port, b"GET /nimora/version/ HTTP/1.1\r\nHost: x\r\n\r\n") is None
-    except OSError:
-        refused = True
-    check(refused, "no new connection accepted after SIGTERM")
+    # New connections are no longer accepted once the server has taken the signal (five
+    # seconds at most).
+    deadline = time.time() + 5
+    while True:
+        try:
+            refused = exchange(port, b"GET /nimora/version/ HTTP/1.1\r\nHost: x\r\n\r\n") is None
+        except OSError:
+            refused = True
+        if refused or time.time() > deadline:
+            break
+        time.sleep(0.05)
+    check(refused, "no new connection accepted within 5 s of SIGTERM")
     for s, rest in halves:
         s.sendall(rest)
         reply = read_reply(s)

@@ -69,6 +69,7 @@ TEST(StatisticsWriter, DropsTheOldestAtEitherBoundAndWritesTheRestInOrder) {
     store.accept = true;
     std::string error;
     ASSERT_TRUE(writer.flush(error)) << c.why << ": " << error;
+    EXPECT_EQ(writer.refusedBatches(), static_cast<uint64_t>(store.refusals)) << c.why;
     EXPECT_EQ(writer.pending(), 0u) << c.why;
     EXPECT_EQ(writer.pendingBytes(), 0u) << c.why;
     std::lock_guard<std::mutex> lock(store.mutex);

@@ -28,6 +28,17 @@ std::vector<SignatureRow> rowsOf(SignatureStore& store, const std::string& name 
   return rows;
 }
 
+// Waits until the store's statistics writer has had `batches` batches refused in all;
+// false when it has not within 10 s.
+bool refusedAtLeast(const SignatureStore& store, uint64_t batches) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (store.refusedStatisticsBatches() < batches) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 class Store : public ::testing::TestWithParam<StoreKind> {};
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, Store, ::testing::Values(StoreKind::Sqlite, StoreKind::Postgres),
@@ -301,7 +312,8 @@ TEST_P(Store, StatisticsRefusedForAWhileAreWrittenLater) {
   };
   refuseWrites(true);
   for (int i = 0; i < 50; ++i) ASSERT_TRUE(store->recordLookup({1, "6.1", "en-us", "", 2, 0, 0}, 0, error));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // several failed attempts
+  ASSERT_TRUE(refusedAtLeast(*store, 3)) << "the store refused " << store->refusedStatisticsBatches()
+                                         << " batches within 10 s, expected several";
   EXPECT_EQ(store->pendingStatistics(), 50u);
   StoreStatistics s;
   EXPECT_FALSE(store->statistics(s, error));
@@ -384,10 +396,14 @@ TEST(PostgresStore, KeepsItsSessionsWhenTheDatabaseRefusesAStatement) {
   sql("ALTER TABLE lookups ADD CONSTRAINT refused CHECK (false) NOT VALID");
   PQfinish(admin);
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(store->recordLookup({1, "6.1", "en-us", "", 1, 0, 0}, 0, error));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // several refused batches
+  ASSERT_TRUE(refusedAtLeast(*store, 3)) << "the store refused " << store->refusedStatisticsBatches()
+                                         << " batches within 10 s, expected several";
   const std::set<std::string> before = storeSessions(store.address());
   ASSERT_FALSE(before.empty());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // several more
+  const uint64_t refusedBefore = store->refusedStatisticsBatches();
+  ASSERT_TRUE(refusedAtLeast(*store, refusedBefore + 3))
+      << "the store refused " << store->refusedStatisticsBatches() - refusedBefore
+      << " more batches within 10 s, expected several";
   SignatureSection section;
   ASSERT_TRUE(makeSignatureSection(1, "", fakeDigest(1, 32), "", fakeDigest(2, 40), section));
   std::vector<SectionMatch> matches;
