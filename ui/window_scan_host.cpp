@@ -18,6 +18,8 @@
 #include "platform/volumes.h"
 #include "platform/win32/wide.h"
 #include "platform/wow64.h"
+#include "resources/ui_strings.h"
+#include "ui/prompt_box.h"
 #include "ui/ui_state.h"
 #include "ui/window_pages.h"
 
@@ -94,7 +96,8 @@ class WindowScanHost final : public ScanHost {
   }
 
   bool retryConnection(const std::u16string& title, const std::u16string& message) override {
-    return MessageBoxW(mainWindow(), wide(message), wide(title), MB_YESNO) != IDNO;
+    const UiStrings::Update& u = uiStrings().update;
+    return askYesNo(mainWindow(), message, title, 0, {u.yes, u.no}) != IDNO;
   }
 
   void closeMainWindow() override { SendMessageW(mainWindow(), WM_CLOSE, 0, 0); }
