@@ -99,7 +99,9 @@ TEST(UiStrings, ConnectionPromptNamesItsButtons) {
   } cases[] = {
       {"english", 0x0409, "Yes", "No", "\"Yes\"", "\"No\""},
       {"german", 0x0407, "Ja", "Nein", "\"Ja\"", "\"Nein\""},
-      {"french", 0x040C, "Oui", "Non", "\xc2\xab Oui \xc2\xbb", "\xc2\xab Non \xc2\xbb"},
+      // Guillemets held to their word by no-break spaces, so no line starts with one.
+      {"french", 0x040C, "Oui", "Non", "\xc2\xab\xc2\xa0Oui\xc2\xa0\xc2\xbb",
+       "\xc2\xab\xc2\xa0Non\xc2\xa0\xc2\xbb"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -195,9 +195,16 @@ TEST(ScanLogFileWin32, SaveLogDialogSpeaksTheInterfaceLanguage) {
         seen.filters.push_back(u(text));
       }
       seen.selectedFilter = int(SendMessageW(filters, CB_GETCURSEL, 0, 0));
+      seen.proposedName = itemText(dialog, fileNameBox(dialog));
       PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     });
     ScanResults results;
+    results.scanStartTime.year = 2026;
+    results.scanStartTime.month = 12;
+    results.scanStartTime.day = 13;
+    results.scanStartTime.hour = 9;
+    results.scanStartTime.minute = 30;
+    results.scanStartTime.second = 5;
     int opens = 0;
     saveScanLog(nullptr, results, [&](const std::u16string&) { ++opens; });
     helper.join();
@@ -205,6 +212,7 @@ TEST(ScanLogFileWin32, SaveLogDialogSpeaksTheInterfaceLanguage) {
     EXPECT_EQ(toUtf8(seen.filters[0]), c.logFiles);
     EXPECT_EQ(toUtf8(seen.filters[1]), c.allFiles);
     EXPECT_EQ(seen.selectedFilter, 0);
+    EXPECT_EQ(toUtf8(seen.proposedName), "scan_261213-093005.log");
     EXPECT_EQ(opens, 0);
   }
 }
