@@ -21,6 +21,7 @@
 #include "resources/skin_config.h"
 #include "resources/ui_strings.h"
 #include "ui/main_window.h"
+#include "ui/prompt_box.h"
 #include "ui/redirect_links.h"
 #include "ui/skin_fonts.h"
 #include "ui/skin_images.h"
@@ -97,7 +98,8 @@ class Win32Startup final : public StartupSteps {
     const std::u16string text = promptText(c);
     // Every answer but No asks again; under Wine the very first box of a session can fail
     // (0) while the desktop starts, and the next round shows it.
-    return MessageBoxW(nullptr, wide(text), wide(c.title), MB_YESNO) != IDNO;
+    const UiStrings::Update& u = context_.strings.update;
+    return askYesNo(nullptr, text, c.title, 0, {u.yes, u.no}) != IDNO;
   }
 
   UpdateStamp loadSkin() override {
@@ -142,8 +144,7 @@ class Win32Startup final : public StartupSteps {
   bool askDownloadUpdate() override {
     const UiStrings::Update& u = context_.strings.update;
     const std::u16string text = promptText(u);
-    return MessageBoxW(context_.mainWindow, wide(text), wide(u.title), MB_YESNO | MB_ICONWARNING) ==
-           IDYES;
+    return askYesNo(context_.mainWindow, text, u.title, MB_ICONWARNING, {u.yes, u.no}) == IDYES;
   }
   void openDownloadLink() override {
     const AppSettings& settings = context_.settings;

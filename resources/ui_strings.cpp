@@ -39,6 +39,7 @@ const std::vector<UiStringKey>& uiStringKeys() {
       VORUNDA_UI_STRING(connection, "Line1", line1),
       VORUNDA_UI_STRING(connection, "Line2", line2),
       VORUNDA_UI_STRING(connection, "Ok", ok),
+      VORUNDA_UI_STRING(connection, "Retry", retry),
       VORUNDA_UI_STRING(startup, "Title", title),
       VORUNDA_UI_STRING(startup, "Connecting", connecting),
       VORUNDA_UI_STRING(startup, "Cancel", cancel),
@@ -115,6 +116,8 @@ const std::vector<UiStringKey>& uiStringKeys() {
       VORUNDA_UI_STRING(log, "ScanEnd", scanEnd),
       VORUNDA_UI_STRING(log, "ScanTime", scanTime),
       VORUNDA_UI_STRING(log, "Incomplete", incomplete),
+      VORUNDA_UI_STRING(log, "LogFileFilter", logFileFilter),
+      VORUNDA_UI_STRING(log, "AllFilesFilter", allFilesFilter),
   };
   return keys;
 }
@@ -170,7 +173,7 @@ std::u16string twoLinePrompt(const std::u16string& line1, const std::u16string& 
 }  // namespace
 
 std::u16string promptText(const UiStrings::Connection& connection) {
-  return twoLinePrompt(connection.line1, connection.line2);
+  return twoLinePrompt(connection.line1, connection.retry);
 }
 
 std::u16string promptText(const UiStrings::Update& update) {

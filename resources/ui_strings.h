@@ -17,6 +17,9 @@ struct UiStrings {
   } update;
   struct Connection {  // [connection]: the prompt for a missing connection
     std::u16string title, line1, line2, ok;
+    // The prompt's second paragraph as shown: it names the Yes and No buttons, which carry
+    // the [update] Yes and No texts.
+    std::u16string retry;
   } connection;
   struct Startup {  // [startup]: the small window shown while the program connects
     std::u16string title, connecting, cancel;
@@ -40,10 +43,11 @@ struct UiStrings {
     std::u16string buy, buyDetails, continueLabel, continueDetails, rescan, rescanDetails;
     std::u16string exit, exitDetails, next;
   } exit;
-  struct Log {  // [log]: the words of the scan log
+  struct Log {  // [log]: the words of the scan log and of its Save dialog
     std::u16string title, lastUpdate, scanSettings, scanType, objects, cleaning, scanStart;
     std::u16string detected, scanned, files, traces, cookies, processes, found, registryKeys;
     std::u16string scanEnd, scanTime, incomplete;
+    std::u16string logFileFilter, allFilesFilter;  // the Save dialog's two file types
   } log;
 };
 
@@ -54,7 +58,7 @@ struct UiStringKey {
   std::u16string& (*field)(UiStrings&);
 };
 
-// The 85 entries in the order they are read.
+// The 88 entries in the order they are read.
 const std::vector<UiStringKey>& uiStringKeys();
 
 // The resource type and the name of the English table, which is always read first.
@@ -74,7 +78,8 @@ void loadUiStrings(ModuleResources& resources, uint16_t langId, UiStrings& strin
 // untouched, when none matches.
 bool findStringsResource(ModuleResources& resources, uint16_t langId, std::u16string& name);
 
-// The message of a yes/no prompt box: its first line, a blank line, its second line.
+// The message of a yes/no prompt box: its first line, a blank line, its second line (for
+// the connection prompt the line that names the Yes and No buttons).
 std::u16string promptText(const UiStrings::Connection& connection);
 std::u16string promptText(const UiStrings::Update& update);
 

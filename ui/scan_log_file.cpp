@@ -15,8 +15,16 @@
 namespace vorunda {
 
 bool askScanLogPath(HWND owner, const std::u16string& defaultName, const std::u16string& title,
-                    std::u16string& path) {
-  static const wchar_t kFilter[] = L"Log File (*.log)\0*.log\0All Files (*.*)\0*.*\0";
+                    const LogFileTypes& types, std::u16string& path) {
+  // Pairs of name and pattern, each ended by a zero, the list by one more.
+  std::u16string filter = types.logFiles;
+  filter += u'\0';
+  filter += u"*.log";
+  filter += u'\0';
+  filter += types.allFiles;
+  filter += u'\0';
+  filter += u"*.*";
+  filter += u'\0';  // the string's own terminator ends the list
   wchar_t file[260] = {};
   defaultName.copy(reinterpret_cast<char16_t*>(file), 259);
 
@@ -24,7 +32,7 @@ bool askScanLogPath(HWND owner, const std::u16string& defaultName, const std::u1
   ZeroMemory(&dialog, sizeof dialog);
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = owner;
-  dialog.lpstrFilter = kFilter;
+  dialog.lpstrFilter = wide(filter);
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = file;
   dialog.nMaxFile = 260;
@@ -55,7 +63,8 @@ void saveScanLog(HWND owner, const AppSettings& settings, const UiStrings& strin
                  const ScanResults& results, const OpenFile& open) {
   std::u16string path;
   if (!askScanLogPath(owner, defaultLogFileName(results.scanStartTime),
-                      formatText(strings.log.title, settings.lastUpdateText), path))
+                      formatText(strings.log.title, settings.lastUpdateText),
+                      {strings.log.logFileFilter, strings.log.allFilesFilter}, path))
     return;
   const std::u16string text =
       scanLogText(strings, settings, results, systemDateTimeFormat());

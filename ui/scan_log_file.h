@@ -13,11 +13,18 @@ namespace vorunda {
 // Opens a saved file with the application registered for it (the shell's "open").
 using OpenFile = std::function<void(const std::u16string& path)>;
 
-// The Save dialog: owner `owner`, the filters "Log File (*.log)" (selected) and
-// "All Files (*.*)", `defaultName` in the name box, `title`, the overwrite prompt and
-// the default extension "log". True with the chosen path when the user confirms.
+// The names of the Save dialog's two file types in the interface language, such as
+// "Log File (*.log)" and "All Files (*.*)".
+struct LogFileTypes {
+  std::u16string logFiles, allFiles;
+};
+
+// The Save dialog: owner `owner`, the file types *.log named `types.logFiles` (selected)
+// and *.* named `types.allFiles`, `defaultName` in the name box, `title`, the overwrite
+// prompt and the default extension "log". True with the chosen path when the user
+// confirms.
 bool askScanLogPath(HWND owner, const std::u16string& defaultName, const std::u16string& title,
-                    std::u16string& path);
+                    const LogFileTypes& types, std::u16string& path);
 
 // Writes `text` to `path` as UTF-16LE without a byte-order mark and opens the file with
 // `open`. When the file cannot be written, a message box owned by `owner` (caption
@@ -27,8 +34,9 @@ bool writeScanLogFile(HWND owner, const std::u16string& path, const std::u16stri
                       const std::u16string& caption, const OpenFile& open);
 
 // The click of the save-log link: the Save dialog proposing scan_yyMMdd-HHmmss.log of the
-// scan's start, titled with the [log] Title and the last update; on confirmation the log
-// of `results` in the interface language of `strings` is written and opened.
+// scan's start, titled with the [log] Title and the last update, its file types named by
+// the [log] filter texts; on confirmation the log of `results` in the interface language
+// of `strings` is written and opened.
 void saveScanLog(HWND owner, const AppSettings& settings, const UiStrings& strings,
                  const ScanResults& results, const OpenFile& open);
 

@@ -19,6 +19,7 @@
 #include "platform/win32/wide.h"
 #include "platform/wow64.h"
 #include "ui/program_context.h"
+#include "ui/prompt_box.h"
 #include "ui/taskbar_link.h"
 #include "ui/window_pages.h"
 
@@ -100,7 +101,8 @@ class WindowScanHost final : public ScanHost {
   }
 
   bool retryConnection(const std::u16string& title, const std::u16string& message) override {
-    return MessageBoxW(context_.mainWindow, wide(message), wide(title), MB_YESNO) != IDNO;
+    const UiStrings::Update& u = context_.strings.update;
+    return askYesNo(context_.mainWindow, message, title, 0, {u.yes, u.no}) != IDNO;
   }
 
   void closeMainWindow() override { SendMessageW(context_.mainWindow, WM_CLOSE, 0, 0); }

@@ -86,6 +86,37 @@ TEST(UiStrings, ShippedTableDetails) {
   EXPECT_NE(toUtf8(french.scanner.infoInfected).find("\r\n"), std::string::npos);
 }
 
+// The prompts' buttons carry the [update] Yes and No texts of the interface language; the
+// connection prompt's second paragraph names exactly those buttons, never an OK button.
+TEST(UiStrings, ConnectionPromptNamesItsButtons) {
+  const struct {
+    const char* name;
+    uint16_t langId;
+    const char* yes;
+    const char* no;
+    const char* yesInText;
+    const char* noInText;
+  } cases[] = {
+      {"english", 0x0409, "Yes", "No", "\"Yes\"", "\"No\""},
+      {"german", 0x0407, "Ja", "Nein", "\"Ja\"", "\"Nein\""},
+      // Guillemets held to their word by no-break spaces, so no line starts with one.
+      {"french", 0x040C, "Oui", "Non", "\xc2\xab\xc2\xa0Oui\xc2\xa0\xc2\xbb",
+       "\xc2\xab\xc2\xa0Non\xc2\xa0\xc2\xbb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UiStrings strings;
+    loadUiStrings(shippedResources(), c.langId, strings);
+    EXPECT_EQ(toUtf8(strings.update.yes), c.yes);
+    EXPECT_EQ(toUtf8(strings.update.no), c.no);
+    const std::string text = toUtf8(promptText(strings.connection));
+    EXPECT_EQ(text.find(toUtf8(strings.connection.line1) + "\r\n\r\n"), 0u) << text;
+    EXPECT_NE(text.find(c.yesInText), std::string::npos) << text;
+    EXPECT_NE(text.find(c.noInText), std::string::npos) << text;
+    EXPECT_EQ(text.find("OK"), std::string::npos) << text;
+  }
+}
+
 TEST(UiStrings, OtherTableLaidOverEnglishKeyByKey) {
   std::u16string german = shippedText(kStringDataType, kGermanName);
   german = withoutLine(german, u"Help=");

@@ -123,7 +123,7 @@ class ScanThread : public testing::Test {
     options.dumpFolder = fromUtf8(dumpFolder.string() + "/");
     options.connection.title = u"Connection";
     options.connection.line1 = u"No connection.";
-    options.connection.line2 = u"Try again?";
+    options.connection.retry = u"Try again?";
     options.timeouts.connectMilliseconds = 2000;
     options.timeouts.receiveMilliseconds = 2000;
   }
@@ -249,7 +249,7 @@ TEST(ScanOptionsFor, CarriesTheSettingsTheStringsAndTheServer) {
   UiStrings strings;
   strings.connection.title = u"Verbindung";
   strings.connection.line1 = u"Keine Verbindung.";
-  strings.connection.line2 = u"Nochmals?";
+  strings.connection.retry = u"Nochmals?";
   strings.connection.ok = u"OK";
 
   const ScanOptions options = scanOptionsFor(settings, strings);

@@ -12,6 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/module_resources.h"
+#include "resources/ui_strings.h"
+#include "utils/app_settings.h"
 #include "utils/text.h"
 #include "ui/scan_log_file.h"
 
@@ -60,6 +63,7 @@ void pauseForScreenshot() {
 }
 
 const std::u16string kTitle = u"Vorunda - Version 19/03/2010 23:16:44";
+const LogFileTypes kEnglishTypes = {u"Log File (*.log)", u"All Files (*.*)"};
 
 // What the helper saw in the dialog.
 struct DialogSeen {
@@ -101,7 +105,7 @@ bool runDialog(const std::u16string& proposed, const std::u16string& typed,
       Sleep(10);
     }
   });
-  const bool confirmed = askScanLogPath(nullptr, proposed, kTitle, path);
+  const bool confirmed = askScanLogPath(nullptr, proposed, kTitle, kEnglishTypes, path);
   if (!confirmed) ADD_FAILURE() << "dialog error " << CommDlgExtendedError();
   helper.join();
   return confirmed;
@@ -152,9 +156,66 @@ TEST(ScanLogFileWin32, CancelWritesNothing) {
     if (HWND dialog = waitForDialog(kTitle)) PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
   });
   std::u16string path = u"untouched";
-  EXPECT_FALSE(askScanLogPath(nullptr, u"scan_100319-231644.log", kTitle, path));
+  EXPECT_FALSE(askScanLogPath(nullptr, u"scan_100319-231644.log", kTitle, kEnglishTypes, path));
   helper.join();
   EXPECT_EQ(path, u"untouched");
+}
+
+// The save-log link's dialog in each interface language: the title from the [log] words
+// with the last update, the file types named in the language of the tables embedded here.
+// Cancelled, so nothing is written or opened.
+TEST(ScanLogFileWin32, SaveLogDialogSpeaksTheInterfaceLanguage) {
+  const struct {
+    const char* name;
+    uint16_t langId;
+    const char* logFiles;
+    const char* allFiles;
+  } cases[] = {
+      {"english", 0x0409, "Log File (*.log)", "All Files (*.*)"},
+      {"german", 0x0407, "Protokolldatei (*.log)", "Alle Dateien (*.*)"},
+      {"french", 0x040C, "Fichier journal (*.log)", "Tous les fichiers (*.*)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UiStrings strings;
+    loadUiStrings(ownModuleResources(), c.langId, strings);
+    AppSettings settings;
+    settings.langId = c.langId;
+    settings.lastUpdateText = u"13.12.2026 09:30:00";
+    const std::u16string title = u"Vorunda - Version 13.12.2026 09:30:00";
+    DialogSeen seen;
+    std::thread helper([&] {
+      HWND dialog = waitForDialog(title);
+      if (!dialog) return;
+      pauseForScreenshot();
+      HWND filters = GetDlgItem(dialog, kFilterCombo);
+      const int count = int(SendMessageW(filters, CB_GETCOUNT, 0, 0));
+      for (int i = 0; i < count; ++i) {
+        wchar_t text[256] = {};
+        SendMessageW(filters, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+        seen.filters.push_back(u(text));
+      }
+      seen.selectedFilter = int(SendMessageW(filters, CB_GETCURSEL, 0, 0));
+      seen.proposedName = itemText(dialog, fileNameBox(dialog));
+      PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    ScanResults results;
+    results.scanStartTime.year = 2026;
+    results.scanStartTime.month = 12;
+    results.scanStartTime.day = 13;
+    results.scanStartTime.hour = 9;
+    results.scanStartTime.minute = 30;
+    results.scanStartTime.second = 5;
+    int opens = 0;
+    saveScanLog(nullptr, settings, strings, results, [&](const std::u16string&) { ++opens; });
+    helper.join();
+    ASSERT_EQ(seen.filters.size(), 2u) << "no dialog titled " << toUtf8(title);
+    EXPECT_EQ(toUtf8(seen.filters[0]), c.logFiles);
+    EXPECT_EQ(toUtf8(seen.filters[1]), c.allFiles);
+    EXPECT_EQ(seen.selectedFilter, 0);
+    EXPECT_EQ(toUtf8(seen.proposedName), "scan_261213-093005.log");
+    EXPECT_EQ(opens, 0);
+  }
 }
 
 // A file that cannot be written is reported with its path and the system's reason, and
