@@ -7,6 +7,7 @@
 #include "platform/task_scheduler.h"
 #include "reports/rescan_reminder.h"
 #include "ui/exit_page_model.h"
+#include "ui/keyboard_focus.h"
 #include "ui/open_redirect_link.h"
 #include "ui/ui_state.h"
 #include "ui/window_pages.h"
@@ -28,10 +29,14 @@ class WindowExitActions final : public ExitActions {
 
 }  // namespace
 
-void openExitPage() { exitButtonClicked(windowPageDriver(), interfaceState(), detectionCount()); }
+void openExitPage() {
+  exitButtonClicked(windowPageDriver(), interfaceState(), detectionCount());
+  focusPageStart();
+}
 
 void backFromExitPage() {
   returnToResultsPage(windowPageDriver(), interfaceState(), detectionCount());
+  focusPageStart();
 }
 
 void chooseExit(int number) { vorunda::chooseExit(windowPageDriver(), interfaceState(), number); }

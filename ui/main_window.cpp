@@ -5,6 +5,7 @@
 
 #include "platform/win32/wide.h"
 #include "ui/control_kit.h"
+#include "ui/keyboard_focus.h"
 #include "ui/skin_images.h"
 #include "ui/startup_window.h"
 #include "ui/ui_state.h"
@@ -40,6 +41,7 @@ LRESULT onPaint(HWND window) {
   PaintScope paint(window);
   const SkinImage& main = skinImages().main;
   if (main.dc) BitBlt(paint.dc(), 0, 0, 800, 575, main.dc, 0, 0, SRCCOPY);
+  paintFocusMark(window, paint.dc());
   return 0;
 }
 
@@ -67,7 +69,12 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
   }
   switch (message) {
     case WM_CREATE: return onCreate();
-    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_DESTROY:
+      forgetFocus(window);
+      PostQuitMessage(0);
+      return 0;
+    case WM_SETFOCUS: onMainWindowFocus(window); return 0;
+    case WM_KEYDOWN: onControlKey(window, KeyKind::None, wParam, lParam); return 0;
     case WM_PAINT: return onPaint(window);
     case WM_LBUTTONDOWN: return onLeftButtonDown(window);
     case WM_MOUSEWHEEL: return onMouseWheel(wParam, lParam);

@@ -2,6 +2,7 @@
 #include "ui/window_pages.h"
 
 #include "ui/controls/control_table.h"
+#include "ui/keyboard_focus.h"
 #include "ui/results_page.h"
 #include "ui/ui_state.h"
 #include "ui/window_scan_host.h"
@@ -57,6 +58,7 @@ void showEndedScanResults() {
   showResultsPage(windowPageDriver(), interfaceState(),
                   resultsPageFor(uiStrings(), scanVerdict(results),
                                  results.progress.counters.detectionCount.load()));
+  focusPageStart();
 }
 
 }  // namespace vorunda

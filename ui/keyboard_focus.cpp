@@ -1,0 +1,196 @@
+// The keyboard focus and its marks on the real windows.
+#include "ui/keyboard_focus.h"
+
+#include <optional>
+
+#include "ui/control_kit.h"
+#include "ui/controls/control_table.h"
+#include "ui/exit_page.h"
+#include "ui/gdi_owners.h"
+#include "ui/ui_state.h"
+
+namespace vorunda {
+namespace {
+
+static_assert(keys::kTab == VK_TAB && keys::kReturn == VK_RETURN && keys::kEscape == VK_ESCAPE &&
+                  keys::kSpace == VK_SPACE && keys::kPageUp == VK_PRIOR &&
+                  keys::kPageDown == VK_NEXT && keys::kEnd == VK_END && keys::kHome == VK_HOME &&
+                  keys::kLeft == VK_LEFT && keys::kUp == VK_UP && keys::kRight == VK_RIGHT &&
+                  keys::kDown == VK_DOWN && keys::kAdd == VK_ADD &&
+                  keys::kSubtract == VK_SUBTRACT && keys::kPlus == VK_OEM_PLUS &&
+                  keys::kMinus == VK_OEM_MINUS,
+              "the portable key codes are the Win32 ones");
+
+// The main window's properties: the marks show (any value), the control focused last.
+const wchar_t kMarksShown[] = L"Vorunda.FocusMarks";
+const wchar_t kLastFocus[] = L"Vorunda.LastFocus";
+
+HWND rootOf(HWND window) { return window ? GetAncestor(window, GA_ROOT) : nullptr; }
+
+// The control a window is, when it is one of the program's.
+std::optional<Control> controlOf(HWND window) {
+  if (!window) return std::nullopt;
+  for (size_t k = 0; k < kControlCount; ++k)
+    if (controls()[Control(k)] == window) return Control(k);
+  return std::nullopt;
+}
+
+bool available(Control control) {
+  HWND window = controls()[control];
+  return window && IsWindowVisible(window);
+}
+
+// The control drawn inside the mark together with the stop, when there is one.
+std::optional<Control> markedWith(Control stop) {
+  switch (stop) {
+    case Control::HelpStatic: return Control::HelpButton;
+    case Control::CustomListViewClient: return Control::CustomListView;
+    case Control::Radio1Static: return Control::Radio1;
+    case Control::Radio2Static: return Control::Radio2;
+    case Control::Radio3Static: return Control::Radio3;
+    case Control::Radio4Static: return Control::Radio4;
+    default: return std::nullopt;
+  }
+}
+
+// A window's rectangle in the main window's client coordinates.
+RECT placeInMain(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  MapWindowPoints(nullptr, mainWindow(), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+// The rectangle the mark of stop `control` frames.
+RECT markRect(Control control) {
+  RECT rect = placeInMain(controls()[control]);
+  if (auto with = markedWith(control)) {
+    if (HWND other = controls()[*with]) {
+      const RECT second = placeInMain(other);
+      UnionRect(&rect, &rect, &second);
+    }
+  }
+  InflateRect(&rect, 3, 3);
+  return rect;
+}
+
+// Repaints the ring a mark of stop `control` takes (the four edges, not what they frame).
+void invalidateMark(Control control) {
+  HWND main = mainWindow();
+  if (!main || !controls()[control]) return;
+  const RECT r = markRect(control);
+  const RECT edges[] = {{r.left, r.top, r.right, r.top + 1},
+                        {r.left, r.bottom - 1, r.right, r.bottom},
+                        {r.left, r.top, r.left + 1, r.bottom},
+                        {r.right - 1, r.top, r.right, r.bottom}};
+  for (const RECT& edge : edges) InvalidateRect(main, &edge, FALSE);
+}
+
+bool isStopOfPage(Control control) {
+  for (Control stop : focusStops(interfaceState().pageState))
+    if (stop == control) return true;
+  return false;
+}
+
+void focusControl(Control control) {
+  if (HWND window = controls()[control]) SetFocus(window);
+}
+
+// From now on the marks show; the focused control's mark is drawn at once.
+void showMarks(HWND window) {
+  HWND main = rootOf(window);
+  if (!main || GetPropW(main, kMarksShown)) return;
+  SetPropW(main, kMarksShown, HANDLE(1));
+  if (auto focused = controlOf(GetFocus())) {
+    invalidateMark(*focused);
+    InvalidateRect(controls()[*focused], nullptr, FALSE);
+  }
+}
+
+void moveFocus(HWND window, bool backwards) {
+  if (auto next = nextFocusStop(interfaceState().pageState, controlOf(window), backwards, available))
+    focusControl(*next);
+}
+
+// The choice after an arrow: chosen, and its label focused.
+void moveChoice(HWND window, bool forward) {
+  const ControlRow* row = rowOf(window);
+  const int number = movedChoice(row ? row->choice : interfaceState().exitChoice, forward);
+  chooseExit(number);
+  focusControl(choiceStop(number));
+}
+
+}  // namespace
+
+KeyCommand onControlKey(HWND window, KeyKind kind, WPARAM virtualKey, LPARAM lParam) {
+  const bool shift = GetKeyState(VK_SHIFT) < 0;
+  const KeyCommand command = keyCommand(kind, interfaceState().pageState, uint32_t(virtualKey), shift);
+  if (command == KeyCommand::None) return command;
+  showMarks(window);
+  switch (command) {
+    case KeyCommand::NextStop: moveFocus(window, false); return KeyCommand::None;
+    case KeyCommand::PreviousStop: moveFocus(window, true); return KeyCommand::None;
+    case KeyCommand::Back: backFromExitPage(); return KeyCommand::None;
+    case KeyCommand::NextChoice: moveChoice(window, true); return KeyCommand::None;
+    case KeyCommand::PreviousChoice: moveChoice(window, false); return KeyCommand::None;
+    case KeyCommand::Activate:
+      return (lParam & (1 << 30)) ? KeyCommand::None : KeyCommand::Activate;
+    default: return command;
+  }
+}
+
+void onControlFocus(HWND window, bool gained) {
+  auto control = controlOf(window);
+  if (!control) return;
+  if (gained) SetPropW(rootOf(window), kLastFocus, window);
+  invalidateMark(*control);
+}
+
+void onMainWindowFocus(HWND main) {
+  auto last = controlOf(HWND(GetPropW(main, kLastFocus)));
+  if (last && isStopOfPage(*last) && available(*last)) {
+    focusControl(*last);
+    return;
+  }
+  if (auto first = nextFocusStop(interfaceState().pageState, std::nullopt, false, available))
+    focusControl(*first);
+}
+
+void focusPageStart() {
+  HWND main = mainWindow();
+  auto first = nextFocusStop(interfaceState().pageState, std::nullopt, false, available);
+  if (!main || !first) return;
+  SetPropW(main, kLastFocus, controls()[*first]);
+  if (GetActiveWindow() == main) focusControl(*first);
+}
+
+bool focusMarksShown(HWND window) {
+  HWND main = rootOf(window);
+  return main && GetPropW(main, kMarksShown) != nullptr;
+}
+
+void drawFocusFrame(HDC dc, const RECT& rect) {
+  LOGBRUSH brush{BS_SOLID, COLORREF(skinConfig().font.help.color.value()), 0};
+  Pen pen(ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &brush, 0, nullptr));
+  SelectedObject selected(dc, pen.get());
+  const POINT frame[5] = {{rect.left, rect.top},
+                          {rect.right - 1, rect.top},
+                          {rect.right - 1, rect.bottom - 1},
+                          {rect.left, rect.bottom - 1},
+                          {rect.left, rect.top}};
+  Polyline(dc, frame, 5);
+}
+
+void paintFocusMark(HWND main, HDC dc) {
+  if (!focusMarksShown(main)) return;
+  auto focused = controlOf(GetFocus());
+  if (!focused || !isStopOfPage(*focused) || !available(*focused)) return;
+  drawFocusFrame(dc, markRect(*focused));
+}
+
+void forgetFocus(HWND main) {
+  RemovePropW(main, kMarksShown);
+  RemovePropW(main, kLastFocus);
+}
+
+}  // namespace vorunda
