@@ -44,7 +44,6 @@ bool available(Control control) {
 std::optional<Control> markedWith(Control stop) {
   switch (stop) {
     case Control::HelpStatic: return Control::HelpButton;
-    case Control::CustomListViewClient: return Control::CustomListView;
     case Control::Radio1Static: return Control::Radio1;
     case Control::Radio2Static: return Control::Radio2;
     case Control::Radio3Static: return Control::Radio3;
@@ -52,6 +51,10 @@ std::optional<Control> markedWith(Control stop) {
     default: return std::nullopt;
   }
 }
+
+// The results list marks its current detection itself, inside the list: the scan line
+// above it leaves no room for a frame around it.
+bool marksItself(Control stop) { return stop == Control::CustomListViewClient; }
 
 // A window's rectangle in the main window's client coordinates.
 RECT placeInMain(HWND window) {
@@ -77,7 +80,7 @@ RECT markRect(Control control) {
 // Repaints the ring a mark of stop `control` takes (the four edges, not what they frame).
 void invalidateMark(Control control) {
   HWND main = mainWindow();
-  if (!main || !controls()[control]) return;
+  if (!main || !controls()[control] || marksItself(control)) return;
   const RECT r = markRect(control);
   const RECT edges[] = {{r.left, r.top, r.right, r.top + 1},
                         {r.left, r.bottom - 1, r.right, r.bottom},
@@ -184,7 +187,7 @@ void drawFocusFrame(HDC dc, const RECT& rect) {
 void paintFocusMark(HWND main, HDC dc) {
   if (!focusMarksShown(main)) return;
   auto focused = controlOf(GetFocus());
-  if (!focused || !isStopOfPage(*focused) || !available(*focused)) return;
+  if (!focused || marksItself(*focused) || !isStopOfPage(*focused) || !available(*focused)) return;
   drawFocusFrame(dc, markRect(*focused));
 }
 

@@ -38,7 +38,8 @@ bool focusMarksShown(HWND window);
 
 // The main window's paint draws the focused control's mark in `dc`: a dotted frame in the
 // skin's link colour two pixels around the control (with the picture or box that belongs
-// to it: the help picture, a choice's radio button, the list's frame).
+// to it: the help picture, a choice's radio button). The results list draws its own mark
+// inside it, around its current detection.
 void paintFocusMark(HWND mainWindow, HDC dc);
 
 // A dotted one-pixel frame just inside `rect` in the skin's link colour.

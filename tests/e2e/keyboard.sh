@@ -14,9 +14,9 @@
 # page starts at the list: End and Enter open the last detection's encyclopedia page, Home
 # and + open the first one's block; Save log, the Save dialog by keys; the order button;
 # Exit; Escape back; Exit again; Down twice chooses 3; Next. Each step waits for its focus
-# mark (a dotted frame in the skin's link colour two pixels around the control) before the
-# next key. The outcomes are the mouse run's: the opened addresses exactly, the saved log,
-# the reminder's work item, exit code 0. With SHOTS_FOLDER only the English run is made and
+# mark (a dotted frame in the skin's link colour two pixels around the control; the list
+# frames its current detection inside it) before the next key. The outcomes are the mouse
+# run's: the opened addresses exactly, the saved log, the reminder's work item, exit code 0. With SHOTS_FOLDER only the English run is made and
 # a screenshot of each step goes to SHOTS_FOLDER/NN-name.png.
 set -u
 root=$1
@@ -59,6 +59,12 @@ focused() {
   x=$(mark_x "$2") y=$(mark_y "${3:-$2}")
   wait_for 10 shot_mark_is focus "$x" "$y" || fail "$lang: no focus mark on $1: $(cat "$work/why")"
 }
+# list_focused WHAT: within 10 s the list's mark frames its first detection, from the
+# client's top-left corner (one pixel inside the frame, below the 20-pixel header).
+list_focused() {
+  local x=$(($(cfg ResultsListViewX) + 1)) y=$(($(cfg ResultsListViewY) + 20))
+  wait_for 10 shot_mark_is focus "$x" "$y" || fail "$lang: no focus mark in $1: $(cat "$work/why")"
+}
 # give_focus WINDOW: the X input focus to a new top-level window, as a window manager gives it.
 give_focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; }
 
@@ -89,7 +95,7 @@ run() {
   fi
   origin
   local start_x=$(($(cfg StartButtonX) + 1)) start_y=$(($(cfg StartButtonY) + 1))
-  wait_picture 10 start "$start_x" "$start_y" button.jpg 1 1 || fail "$lang: no Start button"
+  wait_for 10 shot_pixel_is start "$start_x" "$start_y" button.jpg 1 1 || fail "$lang: no Start button"
   give_focus "$main"
 
   # The start page: the terms box has the focus, unmarked until a key is used.
@@ -97,12 +103,12 @@ run() {
     fail "$lang: a focus mark before any key"
   step start
   press space
-  wait_picture 10 unticked "$start_x" "$start_y" main.jpg "$start_x" "$start_y" ||
+  wait_for 10 shot_pixel_is unticked "$start_x" "$start_y" main.jpg "$start_x" "$start_y" ||
     fail "$lang: Space on the terms box left Start shown"
   focused "the terms box" LicenseAgreementCheckBox
   step terms-unticked
   press space
-  wait_picture 10 ticked "$start_x" "$start_y" button.jpg 1 1 || fail "$lang: Space did not tick the box again"
+  wait_for 10 shot_pixel_is ticked "$start_x" "$start_y" button.jpg 1 1 || fail "$lang: Space did not tick the box again"
   press Tab
   focused "the licence link" LicenseAgreementLink
   step licence-link
@@ -132,7 +138,8 @@ run() {
     wine_run taskkill /f /im Vorunda.exe >/dev/null 2>&1
     return
   fi
-  focused "the list" ResultsListView
+  list_focused "the list"
+
   step results
   # The last detection (the running program's) opens its encyclopedia page; the first
   # one's block opens.
@@ -190,7 +197,7 @@ run() {
   same exitpage $(($(cfg PreviousButtonX) + 1)) $(($(cfg PreviousButtonY) + 1)) button.jpg 1 1 \
     "$lang: Back on the exit page"
   press Escape
-  focused "the list after Escape" ResultsListView
+  list_focused "the list after Escape"
   shot back
   same back $(($(cfg BuyNowButtonX) + 4)) $(($(cfg BuyNowButtonY) + 4)) red_button.jpg 4 4 \
     "$lang: the results page after Escape"

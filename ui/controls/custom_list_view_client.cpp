@@ -164,11 +164,16 @@ void paintBlock(const BlockPaint& paint, size_t index) {
   }
 }
 
-// The current detection's frame around its block, while the list has the focus and the
-// window shows focus marks.
+// The list's focus mark, while it has the focus and the window shows focus marks: a frame
+// around the current detection's block, or around the whole client while nothing is listed.
 void paintCurrentMark(HWND window, HDC dc, const RECT& client) {
   const ListViewShared& list = listViewShared();
-  if (GetFocus() != window || !focusMarksShown(window) || list.current >= list.rows.size()) return;
+  if (GetFocus() != window || !focusMarksShown(window)) return;
+  if (list.rows.size() == 0) {
+    drawFocusFrame(dc, client);
+    return;
+  }
+  if (list.current >= list.rows.size()) return;
   const int32_t top = rowTop(list.state, list.rows.firstRow(list.current));
   const int32_t bottom = top + int32_t(list.rows.rows(list.current)) * kListRowHeight;
   if (bottom <= client.top || top >= client.bottom) return;
