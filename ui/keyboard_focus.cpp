@@ -7,7 +7,7 @@
 #include "ui/controls/control_table.h"
 #include "ui/exit_page.h"
 #include "ui/gdi_owners.h"
-#include "ui/ui_state.h"
+#include "ui/program_context.h"
 
 namespace vorunda {
 namespace {
@@ -28,16 +28,23 @@ const wchar_t kLastFocus[] = L"Vorunda.LastFocus";
 HWND rootOf(HWND window) { return window ? GetAncestor(window, GA_ROOT) : nullptr; }
 
 // The control a window is, when it is one of the program's.
-std::optional<Control> controlOf(HWND window) {
+std::optional<Control> controlOf(const ProgramContext& context, HWND window) {
   if (!window) return std::nullopt;
   for (size_t k = 0; k < kControlCount; ++k)
-    if (controls()[Control(k)] == window) return Control(k);
+    if (context.controls[Control(k)] == window) return Control(k);
   return std::nullopt;
 }
 
-bool available(Control control) {
-  HWND window = controls()[control];
-  return window && IsWindowVisible(window);
+// Which controls of the program exist and show.
+std::function<bool(Control)> shownIn(const ProgramContext& context) {
+  return [&context](Control control) {
+    HWND window = context.controls[control];
+    return window && IsWindowVisible(window);
+  };
+}
+
+std::optional<Control> firstStop(const ProgramContext& context) {
+  return nextFocusStop(context.state.pageState, std::nullopt, false, shownIn(context));
 }
 
 // The control drawn inside the mark together with the stop, when there is one.
@@ -57,19 +64,19 @@ std::optional<Control> markedWith(Control stop) {
 bool marksItself(Control stop) { return stop == Control::CustomListViewClient; }
 
 // A window's rectangle in the main window's client coordinates.
-RECT placeInMain(HWND window) {
+RECT placeInMain(const ProgramContext& context, HWND window) {
   RECT rect{};
   GetWindowRect(window, &rect);
-  MapWindowPoints(nullptr, mainWindow(), reinterpret_cast<POINT*>(&rect), 2);
+  MapWindowPoints(nullptr, context.mainWindow, reinterpret_cast<POINT*>(&rect), 2);
   return rect;
 }
 
 // The rectangle the mark of stop `control` frames.
-RECT markRect(Control control) {
-  RECT rect = placeInMain(controls()[control]);
+RECT markRect(const ProgramContext& context, Control control) {
+  RECT rect = placeInMain(context, context.controls[control]);
   if (auto with = markedWith(control)) {
-    if (HWND other = controls()[*with]) {
-      const RECT second = placeInMain(other);
+    if (HWND other = context.controls[*with]) {
+      const RECT second = placeInMain(context, other);
       UnionRect(&rect, &rect, &second);
     }
   }
@@ -78,10 +85,10 @@ RECT markRect(Control control) {
 }
 
 // Repaints the ring a mark of stop `control` takes (the four edges, not what they frame).
-void invalidateMark(Control control) {
-  HWND main = mainWindow();
-  if (!main || !controls()[control] || marksItself(control)) return;
-  const RECT r = markRect(control);
+void invalidateMark(const ProgramContext& context, Control control) {
+  HWND main = context.mainWindow;
+  if (!main || !context.controls[control] || marksItself(control)) return;
+  const RECT r = markRect(context, control);
   const RECT edges[] = {{r.left, r.top, r.right, r.top + 1},
                         {r.left, r.bottom - 1, r.right, r.bottom},
                         {r.left, r.top, r.left + 1, r.bottom},
@@ -89,53 +96,56 @@ void invalidateMark(Control control) {
   for (const RECT& edge : edges) InvalidateRect(main, &edge, FALSE);
 }
 
-bool isStopOfPage(Control control) {
-  for (Control stop : focusStops(interfaceState().pageState))
-    if (stop == control) return true;
+// A stop of the page that shows now, and shows itself.
+bool isShownStop(const ProgramContext& context, Control control) {
+  for (Control stop : focusStops(context.state.pageState))
+    if (stop == control) return shownIn(context)(control);
   return false;
 }
 
-void focusControl(Control control) {
-  if (HWND window = controls()[control]) SetFocus(window);
+void focusControl(const ProgramContext& context, Control control) {
+  if (HWND window = context.controls[control]) SetFocus(window);
 }
 
 // From now on the marks show; the focused control's mark is drawn at once.
-void showMarks(HWND window) {
+void showMarks(const ProgramContext& context, HWND window) {
   HWND main = rootOf(window);
   if (!main || GetPropW(main, kMarksShown)) return;
   SetPropW(main, kMarksShown, HANDLE(1));
-  if (auto focused = controlOf(GetFocus())) {
-    invalidateMark(*focused);
-    InvalidateRect(controls()[*focused], nullptr, FALSE);
+  if (auto focused = controlOf(context, GetFocus())) {
+    invalidateMark(context, *focused);
+    InvalidateRect(context.controls[*focused], nullptr, FALSE);
   }
 }
 
-void moveFocus(HWND window, bool backwards) {
-  if (auto next = nextFocusStop(interfaceState().pageState, controlOf(window), backwards, available))
-    focusControl(*next);
+void moveFocus(const ProgramContext& context, HWND window, bool backwards) {
+  if (auto next = nextFocusStop(context.state.pageState, controlOf(context, window), backwards,
+                                shownIn(context)))
+    focusControl(context, *next);
 }
 
 // The choice after an arrow: chosen, and its label focused.
-void moveChoice(HWND window, bool forward) {
+void moveChoice(ProgramContext& context, HWND window, bool forward) {
   const ControlRow* row = rowOf(window);
-  const int number = movedChoice(row ? row->choice : interfaceState().exitChoice, forward);
-  chooseExit(number);
-  focusControl(choiceStop(number));
+  const int number = movedChoice(row ? row->choice : context.state.exitChoice, forward);
+  chooseExit(context, number);
+  focusControl(context, choiceStop(number));
 }
 
 }  // namespace
 
 KeyCommand onControlKey(HWND window, KeyKind kind, WPARAM virtualKey, LPARAM lParam) {
+  ProgramContext& context = contextOf(window);
   const bool shift = GetKeyState(VK_SHIFT) < 0;
-  const KeyCommand command = keyCommand(kind, interfaceState().pageState, uint32_t(virtualKey), shift);
+  const KeyCommand command = keyCommand(kind, context.state.pageState, uint32_t(virtualKey), shift);
   if (command == KeyCommand::None) return command;
-  showMarks(window);
+  showMarks(context, window);
   switch (command) {
-    case KeyCommand::NextStop: moveFocus(window, false); return KeyCommand::None;
-    case KeyCommand::PreviousStop: moveFocus(window, true); return KeyCommand::None;
-    case KeyCommand::Back: backFromExitPage(); return KeyCommand::None;
-    case KeyCommand::NextChoice: moveChoice(window, true); return KeyCommand::None;
-    case KeyCommand::PreviousChoice: moveChoice(window, false); return KeyCommand::None;
+    case KeyCommand::NextStop: moveFocus(context, window, false); return KeyCommand::None;
+    case KeyCommand::PreviousStop: moveFocus(context, window, true); return KeyCommand::None;
+    case KeyCommand::Back: backFromExitPage(context); return KeyCommand::None;
+    case KeyCommand::NextChoice: moveChoice(context, window, true); return KeyCommand::None;
+    case KeyCommand::PreviousChoice: moveChoice(context, window, false); return KeyCommand::None;
     case KeyCommand::Activate:
       return (lParam & (1 << 30)) ? KeyCommand::None : KeyCommand::Activate;
     default: return command;
@@ -143,28 +153,29 @@ KeyCommand onControlKey(HWND window, KeyKind kind, WPARAM virtualKey, LPARAM lPa
 }
 
 void onControlFocus(HWND window, bool gained) {
-  auto control = controlOf(window);
+  const ProgramContext& context = contextOf(window);
+  auto control = controlOf(context, window);
   if (!control) return;
   if (gained) SetPropW(rootOf(window), kLastFocus, window);
-  invalidateMark(*control);
+  invalidateMark(context, *control);
 }
 
 void onMainWindowFocus(HWND main) {
-  auto last = controlOf(HWND(GetPropW(main, kLastFocus)));
-  if (last && isStopOfPage(*last) && available(*last)) {
-    focusControl(*last);
+  const ProgramContext& context = contextOf(main);
+  auto last = controlOf(context, HWND(GetPropW(main, kLastFocus)));
+  if (last && isShownStop(context, *last)) {
+    focusControl(context, *last);
     return;
   }
-  if (auto first = nextFocusStop(interfaceState().pageState, std::nullopt, false, available))
-    focusControl(*first);
+  if (auto first = firstStop(context)) focusControl(context, *first);
 }
 
-void focusPageStart() {
-  HWND main = mainWindow();
-  auto first = nextFocusStop(interfaceState().pageState, std::nullopt, false, available);
+void focusPageStart(const ProgramContext& context) {
+  HWND main = context.mainWindow;
+  auto first = firstStop(context);
   if (!main || !first) return;
-  SetPropW(main, kLastFocus, controls()[*first]);
-  if (GetActiveWindow() == main) focusControl(*first);
+  SetPropW(main, kLastFocus, context.controls[*first]);
+  if (GetActiveWindow() == main) focusControl(context, *first);
 }
 
 bool focusMarksShown(HWND window) {
@@ -172,8 +183,8 @@ bool focusMarksShown(HWND window) {
   return main && GetPropW(main, kMarksShown) != nullptr;
 }
 
-void drawFocusFrame(HDC dc, const RECT& rect) {
-  LOGBRUSH brush{BS_SOLID, COLORREF(skinConfig().font.help.color.value()), 0};
+void drawFocusFrame(HWND window, HDC dc, const RECT& rect) {
+  LOGBRUSH brush{BS_SOLID, COLORREF(contextOf(window).skin.font.help.color.value()), 0};
   Pen pen(ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &brush, 0, nullptr));
   SelectedObject selected(dc, pen.get());
   const POINT frame[5] = {{rect.left, rect.top},
@@ -186,9 +197,10 @@ void drawFocusFrame(HDC dc, const RECT& rect) {
 
 void paintFocusMark(HWND main, HDC dc) {
   if (!focusMarksShown(main)) return;
-  auto focused = controlOf(GetFocus());
-  if (!focused || marksItself(*focused) || !isStopOfPage(*focused) || !available(*focused)) return;
-  drawFocusFrame(dc, markRect(*focused));
+  const ProgramContext& context = contextOf(main);
+  auto focused = controlOf(context, GetFocus());
+  if (!focused || marksItself(*focused) || !isShownStop(context, *focused)) return;
+  drawFocusFrame(main, dc, markRect(context, *focused));
 }
 
 void forgetFocus(HWND main) {

@@ -14,6 +14,8 @@
 
 namespace vorunda {
 
+struct ProgramContext;  // ui/program_context.h
+
 // A key went down on `window`, a control of kind `kind` (the main window itself: None).
 // The marks show from now on; Tab and Shift+Tab move the focus, Escape on the exit page
 // goes back, a choice's arrows choose and focus the next choice. Returns the command left
@@ -31,7 +33,7 @@ void onMainWindowFocus(HWND mainWindow);
 
 // After a page change: the focus on the page's first control (at once when the window is
 // active, else when it next is).
-void focusPageStart();
+void focusPageStart(const ProgramContext& context);
 
 // Whether the focus marks show in the window that `window` belongs to.
 bool focusMarksShown(HWND window);
@@ -42,8 +44,9 @@ bool focusMarksShown(HWND window);
 // inside it, around its current detection.
 void paintFocusMark(HWND mainWindow, HDC dc);
 
-// A dotted one-pixel frame just inside `rect` in the skin's link colour.
-void drawFocusFrame(HDC dc, const RECT& rect);
+// A dotted one-pixel frame just inside `rect` in the skin's link colour (of the program
+// `window` belongs to).
+void drawFocusFrame(HWND window, HDC dc, const RECT& rect);
 
 // The main window is going: what was kept with it is removed.
 void forgetFocus(HWND mainWindow);

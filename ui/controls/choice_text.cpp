@@ -4,7 +4,7 @@
 #include "platform/win32/wide.h"
 #include "ui/control_kit.h"
 #include "ui/controls.h"
-#include "ui/ui_state.h"
+#include "ui/program_context.h"
 
 namespace vorunda {
 namespace {
@@ -28,15 +28,17 @@ const ChoiceTexts& textsOf(int number) {
 
 }  // namespace
 
-void paintChoiceLabel(HWND, HDC dc, const ControlRow& row) {
-  FontGroup group = rowFontGroup(dc, row);
-  const std::u16string& text = uiStrings().exit.*textsOf(row.choice).label;
+void paintChoiceLabel(HWND window, HDC dc, const ControlRow& row) {
+  ProgramContext& context = contextOf(window);
+  FontGroup group = rowFontGroup(dc, context, row);
+  const std::u16string& text = context.strings.exit.*textsOf(row.choice).label;
   TextOutW(dc, 0, 0, wide(text), int(text.size()));
 }
 
 void paintChoiceDetails(HWND window, HDC dc, const ControlRow& row) {
-  FontGroup group = rowFontGroup(dc, row);
-  drawTextIn(dc, uiStrings().exit.*textsOf(row.choice).details, clientRect(window), 0);
+  ProgramContext& context = contextOf(window);
+  FontGroup group = rowFontGroup(dc, context, row);
+  drawTextIn(dc, context.strings.exit.*textsOf(row.choice).details, clientRect(window), 0);
 }
 
 }  // namespace vorunda

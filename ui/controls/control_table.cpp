@@ -2,6 +2,7 @@
 #include "ui/controls/control_table.h"
 
 #include "platform/win32/wide.h"
+#include "scan_thread/scan_thread.h"
 #include "ui/control_kit.h"
 #include "ui/control_texts.h"
 #include "ui/controls.h"
@@ -9,8 +10,8 @@
 #include "ui/keyboard_focus.h"
 #include "ui/list_view.h"
 #include "ui/open_redirect_link.h"
+#include "ui/program_context.h"
 #include "ui/skin_picture_records.h"
-#include "ui/ui_state.h"
 #include "ui/window_class.h"
 #include "ui/window_pages.h"
 
@@ -32,7 +33,7 @@ constexpr ControlRow row(Control control, const wchar_t* className, ControlPaint
 // A picture with a caption on it, in the Button group unless told, clicked on release.
 constexpr ControlRow pictureButton(Control control, const wchar_t* className,
                                    SkinRect R::*place, PictureKey picture,
-                                   CaptionBox C::*caption, std::u16string (*text)(),
+                                   CaptionBox C::*caption, std::u16string (*text)(const UiStrings&),
                                    ControlClick click, bool passClickOn = false,
                                    FontSpec F::*font = &F::button) {
   return row(control, className, paintPictureButton)
@@ -79,30 +80,28 @@ constexpr ControlRow choiceDetails(Control control, const wchar_t* className, Sk
   return row(control, className, paintChoiceDetails).at(place).in(&F::radioDetails).forChoice(number);
 }
 
-uint32_t filesScanned() { return scanResults().progress.counters.filesScanned.load(); }
-uint32_t tracesScanned() { return scanResults().progress.counters.tracesScanned.load(); }
-uint32_t objectsDetected() { return scanResults().progress.counters.objectsDetected.load(); }
+uint32_t filesScanned(const ScanResults& r) { return r.progress.counters.filesScanned.load(); }
+uint32_t tracesScanned(const ScanResults& r) { return r.progress.counters.tracesScanned.load(); }
+uint32_t objectsDetected(const ScanResults& r) { return r.progress.counters.objectsDetected.load(); }
 
-constexpr Counter kFilesCounter{
-    kFilesPanelView, filesScanned, [](uint32_t n) { return filesPanelText(uiStrings(), n); }, false};
-constexpr Counter kTracesCounter{
-    kTracesPanelView, tracesScanned, [](uint32_t n) { return tracesPanelText(uiStrings(), n); },
-    false};
-constexpr Counter kObjectsCounter{
-    kDetectionsPanelView, objectsDetected,
-    [](uint32_t n) { return objectsPanelText(uiStrings(), n); }, true};
+constexpr Counter kFilesCounter{kFilesPanelView, filesScanned, filesPanelText, false};
+constexpr Counter kTracesCounter{kTracesPanelView, tracesScanned, tracesPanelText, false};
+constexpr Counter kObjectsCounter{kDetectionsPanelView, objectsDetected, objectsPanelText, true};
 
-void openHelpLink(HWND) { OpenRedirectLink(LinkKind::Help); }
+void openLink(HWND window, LinkKind kind) { OpenRedirectLink(contextOf(window), kind); }
+void openHelpLink(HWND window) { openLink(window, LinkKind::Help); }
 
-HWND createListFrame(const ControlRow&) {
+HWND createListFrame(ProgramContext& context, const ControlRow&) {
   ListViewSkin skin;
-  fillListViewSkin(skinConfig(), uiStrings(), appSettings(), skin);
-  return createCustomListView(mainWindow(), skin);
+  fillListViewSkin(context.skin, context.strings, context.settings, context.fonts, context.images,
+                   skin);
+  return createCustomListView(context.mainWindow, context.list, skin);
 }
 
-HWND createListClient(const ControlRow&) {
-  HWND client = createCustomListViewClient();
-  showDetectionList(&scanResults().detections);
+HWND createListClient(ProgramContext& context, const ControlRow&) {
+  context.list.pendingViews = &context.pendingViews;
+  HWND client = createCustomListViewClient(context.list, context.brushes.listBackground.get());
+  showDetectionList(context.list, &context.results->detections);
   return client;
 }
 
@@ -116,10 +115,10 @@ const std::array<ControlRow, kControlCount> kRows = {
         .procedureOf(indicatorBarProc),
     row(Control::CloseButton, L"CloseButton")
         .at(&R::closeButton)
-        .clicks([](HWND) { SendMessageW(mainWindow(), WM_CLOSE, 0, 0); }, true),
+        .clicks([](HWND window) { SendMessageW(contextOf(window).mainWindow, WM_CLOSE, 0, 0); }, true),
     row(Control::MinimizeButton, L"MinimizeButton")
         .at(&R::minimizeButton)
-        .clicks([](HWND) { ShowWindow(mainWindow(), SW_MINIMIZE); }, true),
+        .clicks([](HWND window) { ShowWindow(contextOf(window).mainWindow, SW_MINIMIZE); }, true),
     row(Control::HelpButton, L"HelpButton", paintHelpButton)
         .at(&R::helpButton, ControlSize::Picture)
         .drawing(PictureKey::HelpButton)
@@ -139,14 +138,14 @@ const std::array<ControlRow, kControlCount> kRows = {
     row(Control::LinkStatic, L"LinkStatic", paintWebsiteLink)
         .at(&R::websiteUrlBox)
         .in(&F::websiteUrl)
-        .titled([] { return uiStrings().scanner.websiteUrl; })
-        .clicks([](HWND) { OpenRedirectLink(LinkKind::Home); }, true)
+        .titled([](const UiStrings& s) { return s.scanner.websiteUrl; })
+        .clicks([](HWND window) { openLink(window, LinkKind::Home); }, true)
         .hand()
         .keyed(KeyKind::Press),
     row(Control::BottomLeftStatic, L"BottomLeftStatic", paintNoticeLine)
         .at(&R::copyrightBox)
         .in(&F::copyright)
-        .titled([] { return uiStrings().scanner.copyrightText; }),
+        .titled([](const UiStrings& s) { return s.scanner.copyrightText; }),
     counterPanel(Control::TopLeftPanelStatic, L"TopLeftPanelStatic", &R::processesScanned,
                  PictureKey::ProcessesScanned, &C::processesScannedText, kFilesCounter),
     counterPanel(Control::TopMiddlePanelStatic, L"TopMiddlePanelStatic", &R::malwareTracesScanned,
@@ -156,32 +155,29 @@ const std::array<ControlRow, kControlCount> kRows = {
     row(Control::ScanningStatic, L"ScanningStatic", paintScanningCaption)
         .at(&R::scanningStatic)
         .in(&F::scanning)
-        .titled([] { return uiStrings().scanner.scanning; })
+        .titled([](const UiStrings& s) { return s.scanner.scanning; })
         .hidden(),
     pictureButton(Control::StartButton, L"StartButton", &R::startButton, PictureKey::StartButton,
-                  &C::startButtonText, [] { return uiStrings().scanner.start; },
-                  [](HWND) {
-                    startClicked(windowPageDriver(), interfaceState());
-                    focusPageStart();
-                  }),
+                  &C::startButtonText, [](const UiStrings& s) { return s.scanner.start; },
+                  [](HWND window) { clickStart(contextOf(window)); }),
     row(Control::LicenseAgreementCheckBox, L"LicenseAgreementCheckBox", paintTermsBox)
         .at(&R::licenseAgreementCheckBox, ControlSize::CheckBox)
-        .clicks([](HWND) { termsBoxClicked(windowPageDriver(), interfaceState()); })
+        .clicks([](HWND window) { clickTermsBox(contextOf(window)); })
         .keyed(KeyKind::Press),
     row(Control::LicenseAgreementLink, L"LicenseAgreementLink", paintTermsLink)
         .at(&R::licenseAgreementLink)
         .in(&F::licenseAgreementLink)
-        .clicks([](HWND) { OpenRedirectLink(LinkKind::License); })
+        .clicks([](HWND window) { openLink(window, LinkKind::License); })
         .hand()
         .keyed(KeyKind::Press),
     // The results page.
     pictureButton(Control::NextButton1, L"NextButton1", &R::nextButton1, PictureKey::NextButton1,
-                  &C::nextButton1Text, [] { return uiStrings().scanner.next; },
-                  [](HWND) { openExitPage(); }),
+                  &C::nextButton1Text, [](const UiStrings& s) { return s.scanner.next; },
+                  [](HWND window) { openExitPage(contextOf(window)); }),
     pictureButton(Control::BuyNowButton, L"BuyNowButton", &R::buyNowButton,
                   PictureKey::BuyNowButton, &C::buyNowButtonText,
-                  [] { return uiStrings().scanner.buyNow; },
-                  [](HWND) { OpenRedirectLink(LinkKind::Order); }, false, &F::buyNowButton),
+                  [](const UiStrings& s) { return s.scanner.buyNow; },
+                  [](HWND window) { openLink(window, LinkKind::Order); }, false, &F::buyNowButton),
     row(Control::InfoWindow, L"InfoWindow", paintInfoPanel)
         .at(&R::infoBox)
         .drawing(PictureKey::InfoBox)
@@ -190,7 +186,7 @@ const std::array<ControlRow, kControlCount> kRows = {
     row(Control::SaveLogStatic, L"SaveLogStatic", paintSaveLogLink)
         .at(&R::saveLogButton)
         .in(&F::saveLog)
-        .titled([] { return uiStrings().scanner.saveLog; })
+        .titled([](const UiStrings& s) { return s.scanner.saveLog; })
         .clicks(saveLogClicked, true)
         .hand()
         .keyed(KeyKind::Press),
@@ -202,8 +198,8 @@ const std::array<ControlRow, kControlCount> kRows = {
     // The exit page.
     pictureButton(Control::PreviousButton, L"PreviousButton", &R::previousButton,
                   PictureKey::PreviousButton, &C::previousButtonText,
-                  [] { return uiStrings().scanner.previous; },
-                  [](HWND) { backFromExitPage(); }),
+                  [](const UiStrings& s) { return s.scanner.previous; },
+                  [](HWND window) { backFromExitPage(contextOf(window)); }),
     choiceButton(Control::Radio1, L"Radio1", &R::radio1, 1),
     choiceButton(Control::Radio2, L"Radio2", &R::radio2, 2),
     choiceButton(Control::Radio3, L"Radio3", &R::radio3, 3),
@@ -217,8 +213,8 @@ const std::array<ControlRow, kControlCount> kRows = {
     choiceDetails(Control::Radio3DetailsStatic, L"Radio3DetailsStatic", &R::radio3InfoBox, 3),
     choiceDetails(Control::Radio4DetailsStatic, L"Radio4DetailsStatic", &R::radio4InfoBox, 4),
     pictureButton(Control::NextButton2, L"NextButton2", &R::nextButton2, PictureKey::NextButton2,
-                  &C::nextButton2Text, [] { return uiStrings().exit.next; },
-                  [](HWND) { carryOutExitChoice(); }, true),
+                  &C::nextButton2Text, [](const UiStrings& s) { return s.exit.next; },
+                  [](HWND window) { carryOutExitChoice(contextOf(window)); }, true),
 };
 
 }  // namespace
@@ -268,15 +264,15 @@ LRESULT CALLBACK controlWindowProc(HWND window, UINT message, WPARAM wParam, LPA
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-SkinRect controlPlace(const ControlRow& row) {
-  const SkinConfig& skin = skinConfig();
+SkinRect controlPlace(const ProgramContext& context, const ControlRow& row) {
+  const SkinConfig& skin = context.skin;
   SkinRect place = row.place ? skin.rect.*row.place : SkinRect{};
   switch (row.size) {
     case ControlSize::Own: break;
     case ControlSize::Picture:
       if (row.picture) {
-        place.width = skinImage(*row.picture).width;
-        place.height = skinImage(*row.picture).height;
+        place.width = skinImage(context.images, *row.picture).width;
+        place.height = skinImage(context.images, *row.picture).height;
       }
       break;
     case ControlSize::CheckBox:
@@ -291,16 +287,17 @@ SkinRect controlPlace(const ControlRow& row) {
   return place;
 }
 
-HWND createControl(const ControlRow& row) {
+HWND createControl(ProgramContext& context, const ControlRow& row) {
   WindowClassSettings classSettings{row.className, row.procedure ? row.procedure : controlWindowProc};
   classSettings.cursor = row.cursor == ControlCursor::Hand ? IDC_HAND : IDC_ARROW;
   registerWindowClass(classSettings);  // a failure shows as a failed creation
-  const std::u16string text = row.counter ? row.counter->text(row.counter->count())
-                              : row.text  ? row.text()
-                                          : std::u16string();
-  const SkinRect place = controlPlace(row);
+  const std::u16string text =
+      row.counter ? row.counter->text(context.strings, row.counter->count(*context.results))
+      : row.text  ? row.text(context.strings)
+                  : std::u16string();
+  const SkinRect place = controlPlace(context, row);
   return CreateWindowExW(0, row.className, wide(text), WS_CHILD | (row.visible ? WS_VISIBLE : 0),
-                         place.x, place.y, place.width, place.height, mainWindow(), nullptr,
+                         place.x, place.y, place.width, place.height, context.mainWindow, nullptr,
                          GetModuleHandleW(nullptr), const_cast<ControlRow*>(&row));
 }
 

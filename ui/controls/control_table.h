@@ -13,12 +13,15 @@
 #include <string>
 
 #include "resources/skin_config.h"
+#include "resources/ui_strings.h"
 #include "ui/keyboard_order.h"
 #include "ui/page_changes.h"
 
 namespace vorunda {
 
 enum class PictureKey : uint8_t;  // ui/skin_picture_records.h
+struct ProgramContext;            // ui/program_context.h
+struct ScanResults;               // scan_thread/scan_thread.h
 
 struct ControlRow;
 
@@ -40,8 +43,8 @@ enum class ControlSize {
 // `emphasise` switches the font group to ObjectsDetected above 0.
 struct Counter {
   uint32_t view;
-  uint32_t (*count)();
-  std::u16string (*text)(uint32_t count);
+  uint32_t (*count)(const ScanResults& results);
+  std::u16string (*text)(const UiStrings& strings, uint32_t count);
   bool emphasise;
 };
 
@@ -59,7 +62,7 @@ struct ControlRow {
   std::optional<PictureKey> picture;                   // the picture it draws first
   FontSpec SkinConfig::Fonts::*font = nullptr;         // its font group
   CaptionBox SkinConfig::Captions::*caption = nullptr;  // where its caption goes
-  std::u16string (*text)() = nullptr;                  // its window text (and caption)
+  std::u16string (*text)(const UiStrings&) = nullptr;  // its window text (and caption)
   ControlClick click = nullptr;
   ClickOn clickOn = ClickOn::ButtonUp;
   bool passClickOn = true;  // the click message goes on to default processing
@@ -69,7 +72,7 @@ struct ControlRow {
   int choice = 0;                   // the exit page's choice (1-4) it stands for
   const Counter* counter = nullptr;  // a counter panel's source
   WNDPROC procedure = nullptr;      // null: the rows' common window procedure
-  HWND (*create)(const ControlRow& row) = nullptr;  // null: createControl
+  HWND (*create)(ProgramContext& context, const ControlRow& row) = nullptr;  // null: createControl
 
   // Builders, so that a row reads as what sets it apart.
   constexpr ControlRow at(SkinRect SkinConfig::Rectangles::*where,
@@ -94,7 +97,7 @@ struct ControlRow {
     row.caption = box;
     return row;
   }
-  constexpr ControlRow titled(std::u16string (*title)()) const {
+  constexpr ControlRow titled(std::u16string (*title)(const UiStrings&)) const {
     ControlRow row = *this;
     row.text = title;
     return row;
@@ -138,7 +141,7 @@ struct ControlRow {
     row.procedure = own;
     return row;
   }
-  constexpr ControlRow createdBy(HWND (*own)(const ControlRow&)) const {
+  constexpr ControlRow createdBy(HWND (*own)(ProgramContext&, const ControlRow&)) const {
     ControlRow row = *this;
     row.create = own;
     return row;
@@ -160,12 +163,12 @@ const ControlRow* rowOf(HWND window);
 LRESULT CALLBACK controlWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Registers the row's class (own device context, redrawn on resizing, no background
-// brush, the row's cursor) and creates its window as a child of the main window at the
-// row's place with its text, WS_VISIBLE unless hidden, the row as creation data. A failed
-// registration is ignored (the creation then fails); returns the window, or null.
-HWND createControl(const ControlRow& row);
+// brush, the row's cursor) and creates its window as a child of the context's main window
+// at the row's place with its text, WS_VISIBLE unless hidden, the row as creation data. A
+// failed registration is ignored (the creation then fails); returns the window, or null.
+HWND createControl(ProgramContext& context, const ControlRow& row);
 
-// The control's rectangle after the row's size rule.
-SkinRect controlPlace(const ControlRow& row);
+// The control's rectangle in `context`'s skin after the row's size rule.
+SkinRect controlPlace(const ProgramContext& context, const ControlRow& row);
 
 }  // namespace vorunda

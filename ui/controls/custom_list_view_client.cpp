@@ -23,7 +23,6 @@
 #include "ui/list_view_shared.h"
 #include "ui/redirect_links.h"
 #include "ui/window_class.h"
-#include "ui/ui_state.h"
 
 namespace vorunda {
 namespace {
@@ -53,7 +52,7 @@ void copyImageAt(HDC dc, const SkinImage& image, int32_t x, int32_t y) {
 }
 
 void setScrollPosition(HWND window, int bar, int32_t position) {
-  ListViewShared& list = listViewShared();
+  ListViewShared& list = listOf(window);
   (bar == SB_VERT ? list.state.vertical : list.state.horizontal).position = position;
   (bar == SB_VERT ? list.verticalSet : list.horizontalSet).position = position;
   SCROLLINFO info = {};
@@ -84,8 +83,8 @@ bool rowInSight(int32_t top, const RECT& client) {
 }
 
 // The width of a name in the names' font, as it is drawn uncut.
-int32_t nameWidth(HDC dc, const Detection& d) {
-  SelectedObject font(dc, listViewShared().skin.nameFont);
+int32_t nameWidth(HDC dc, const ListViewShared& list, const Detection& d) {
+  SelectedObject font(dc, list.skin.nameFont);
   RECT measured = {0, 0, 0, 0};
   DrawTextW(dc, wide(d.name()), int(d.name().size()), &measured, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
   return measured.right - measured.left;
@@ -93,11 +92,11 @@ int32_t nameWidth(HDC dc, const Detection& d) {
 
 // What lies under client point (x, y), for the blocks the last paint drew.
 ListHit hitAt(HWND window, int32_t x, int32_t y) {
-  ListViewShared& list = listViewShared();
+  ListViewShared& list = listOf(window);
   if (!list.detections) return {};
   WindowDc dc(window);
   return hitTestList(list.state, list.rows, ListPoint{x, y}, list.skin.plusBox.width, list.skin.plusBox.height,
-                     [&](const Detection& d) { return nameWidth(dc.dc(), d); });
+                     [&](const Detection& d) { return nameWidth(dc.dc(), list, d); });
 }
 
 // What one paint shares.
@@ -150,7 +149,7 @@ void paintBlock(const BlockPaint& paint, size_t index) {
   const uint32_t first = paint.list.rows.firstRow(index);
   const uint32_t rows = paint.list.rows.rows(index);
   const bool nameRowShown = rowInSight(rowTop(state, first), paint.client);
-  const BlockLayout block = layoutBlock(state, first, rows, nameRowShown ? nameWidth(paint.dc, d) : 0);
+  const BlockLayout block = layoutBlock(state, first, rows, nameRowShown ? nameWidth(paint.dc, paint.list, d) : 0);
   const uint32_t risk = uint32_t(d.risk()) <= 3 ? uint32_t(d.risk()) : 0;
   fillGradient(paint.dc, RECT{block.gradient.left, block.gradient.top, block.gradient.right, block.gradient.bottom},
                skin.riskColor1[risk], skin.riskColor2[risk], GRADIENT_FILL_RECT_V);
@@ -167,24 +166,24 @@ void paintBlock(const BlockPaint& paint, size_t index) {
 // The list's focus mark, while it has the focus and the window shows focus marks: a frame
 // around the current detection's block, or around the whole client while nothing is listed.
 void paintCurrentMark(HWND window, HDC dc, const RECT& client) {
-  const ListViewShared& list = listViewShared();
+  const ListViewShared& list = listOf(window);
   if (GetFocus() != window || !focusMarksShown(window)) return;
   if (list.rows.size() == 0) {
-    drawFocusFrame(dc, client);
+    drawFocusFrame(window, dc, client);
     return;
   }
   if (list.current >= list.rows.size()) return;
   const int32_t top = rowTop(list.state, list.rows.firstRow(list.current));
   const int32_t bottom = top + int32_t(list.rows.rows(list.current)) * kListRowHeight;
   if (bottom <= client.top || top >= client.bottom) return;
-  drawFocusFrame(dc, RECT{client.left, top, client.right, bottom});
+  drawFocusFrame(window, dc, RECT{client.left, top, client.right, bottom});
 }
 
 // The rows of one paint, drawn into `dc`: the index catches up with the list, the scroll
 // position is settled for the rows there are, then the blocks in sight are drawn, from
 // the one holding the top row down to the last one that reaches into the client.
 void paintRows(HWND window, HDC dc) {
-  ListViewShared& list = listViewShared();
+  ListViewShared& list = listOf(window);
   RECT client;
   GetClientRect(window, &client);
   SelectedObject locationsFont(dc, list.skin.locationsFont);
@@ -215,7 +214,7 @@ bool sameNumbers(const ListScrollAxis& a, const ListScrollAxis& b) {
 // After the paint: the bars that the content needs are shown with their ranges, the
 // others hidden.
 void updateScrollBars(HWND window) {
-  ListViewState& state = listViewShared().state;
+  ListViewState& state = listOf(window).state;
   const bool verticalWasShown = state.vertical.barShown;
   const bool horizontalWasShown = state.horizontal.barShown;
   const bool horizontalMoved = endListPaint(state);
@@ -224,7 +223,7 @@ void updateScrollBars(HWND window) {
     ShowScrollBar(window, SB_HORZ, state.horizontal.barShown);
   // A bar is given its numbers only when they changed or it was just shown: each call
   // redraws the bar, which costs more than the rest of a paint under Wine.
-  ListViewShared& list = listViewShared();
+  ListViewShared& list = listOf(window);
   if (state.vertical.barShown && (!verticalWasShown || !sameNumbers(list.verticalSet, state.vertical))) {
     setScrollInfo(window, SB_VERT, state.vertical);
     list.verticalSet = state.vertical;
@@ -250,8 +249,7 @@ TTTOOLINFOW tipTool(HWND client, const std::u16string* text) {
   return tool;
 }
 
-void hideTip() {
-  ListViewShared& list = listViewShared();
+void hideTip(ListViewShared& list) {
   if (list.tipEntry == SIZE_MAX) return;
   list.tipEntry = SIZE_MAX;
   if (!list.tip) return;
@@ -261,7 +259,7 @@ void hideTip() {
 
 // Shows the whole name of `hit`'s detection just below its row, from the name's left.
 void showTip(HWND window, const ListHit& hit) {
-  ListViewShared& list = listViewShared();
+  ListViewShared& list = listOf(window);
   if (!list.tip || list.tipEntry == hit.entry) return;
   const std::u16string& name = list.rows.entry(hit.entry).name();
   TTTOOLINFOW tool = tipTool(window, &name);
@@ -280,33 +278,34 @@ void armHover(HWND window) {
   track.dwFlags = TME_HOVER | TME_LEAVE;
   track.hwndTrack = window;
   track.dwHoverTime = HOVER_DEFAULT;
-  if (TrackMouseEvent(&track)) listViewShared().hoverArmed = true;
+  if (TrackMouseEvent(&track)) listOf(window).hoverArmed = true;
 }
 
 // The pointer moved: a tip stays only while it is over the name it shows; over another
 // cut name the next rest shows that one.
 void onMouseMove(HWND window, int32_t x, int32_t y) {
-  ListViewShared& list = listViewShared();
+  ListViewShared& list = listOf(window);
   const ListHit hit = hitAt(window, x, y);
   const bool onCutName = hit.part == ListPart::Name && hit.nameClipped;
-  if (!onCutName || hit.entry != list.tipEntry) hideTip();
+  if (!onCutName || hit.entry != list.tipEntry) hideTip(list);
   if (onCutName && list.tipEntry == SIZE_MAX && !list.hoverArmed) armHover(window);
 }
 
 void onMouseHover(HWND window, int32_t x, int32_t y) {
-  listViewShared().hoverArmed = false;
+  listOf(window).hoverArmed = false;
   const ListHit hit = hitAt(window, x, y);
   if (hit.part == ListPart::Name && hit.nameClipped) showTip(window, hit);
 }
 
-void onMouseLeave() {
-  listViewShared().hoverArmed = false;
-  hideTip();
+void onMouseLeave(HWND window) {
+  ListViewShared& list = listOf(window);
+  list.hoverArmed = false;
+  hideTip(list);
 }
 
 // The encyclopedia page of a detection; a failed attempt is made once more.
-void openEncyclopediaPage(const Detection& d) {
-  const ListViewSkin& skin = listViewShared().skin;
+void openEncyclopediaPage(const ListViewShared& list, const Detection& d) {
+  const ListViewSkin& skin = list.skin;
   openWithOneRetry(systemShellOpen(), encyclopediaAddress(skin.encyclopediaBase, skin.langId, d.source(), d.name()));
 }
 
@@ -314,14 +313,14 @@ void openEncyclopediaPage(const Detection& d) {
 // page (a failed attempt is made once more; what the second gives is not looked at), on
 // a box it opens or closes the block. Anywhere else, the detail text included, nothing.
 void onButtonUp(HWND window, int32_t x, int32_t y) {
-  ListViewShared& list = listViewShared();
+  ListViewShared& list = listOf(window);
   const ListHit hit = hitAt(window, x, y);
-  hideTip();
+  hideTip(list);
   if (hit.part == ListPart::Name) {
-    openEncyclopediaPage(list.rows.entry(hit.entry));
+    openEncyclopediaPage(list, list.rows.entry(hit.entry));
   } else if (hit.part == ListPart::Box) {
     Detection& d = list.rows.entry(hit.entry);
-    setDetectionExpanded(d, !d.expanded);
+    setDetectionExpanded(list, d, !d.expanded);
   }
 }
 
@@ -338,24 +337,24 @@ bool onSetCursor(HWND window) {
 void onPaint(HWND window) {
   // During a divider drag the rows keep still; the drag's end repaints them. The scan's
   // pending repaint is taken before drawing, so a hit landing meanwhile asks again.
-  const bool draw = !listViewShared().state.dragging;
+  const bool draw = !listOf(window).state.dragging;
   {
     PaintScope paint(window);
-    if (draw) pendingViews().take(kDetectionListView);
+    if (draw && listOf(window).pendingViews) listOf(window).pendingViews->take(kDetectionListView);
     if (draw) paintRows(window, paint.dc());
   }
   if (draw) updateScrollBars(window);
 }
 
 void onScroll(HWND window, int bar, int32_t request) {
-  ListViewState& state = listViewShared().state;
+  ListViewState& state = listOf(window).state;
   ListScrollAxis& axis = bar == SB_VERT ? state.vertical : state.horizontal;
   SCROLLINFO info = {};
   info.cbSize = sizeof info;
   info.fMask = SIF_POS | SIF_TRACKPOS;
   GetScrollInfo(window, bar, &info);
   int32_t position = 0;
-  hideTip();
+  hideTip(listOf(window));
   if (applyScrollRequest(axis, request, bar == SB_VERT ? 1 : kListHorizontalStep, info.nPos, info.nTrackPos,
                          position))
     setScrollPosition(window, bar, position);
@@ -364,8 +363,8 @@ void onScroll(HWND window, int bar, int32_t request) {
 
 void onWheel(HWND window, int32_t delta) {
   int32_t position = 0;
-  if (applyWheel(listViewShared().state, delta, position)) {
-    hideTip();
+  if (applyWheel(listOf(window).state, delta, position)) {
+    hideTip(listOf(window));
     setScrollPosition(window, SB_VERT, position);
     InvalidateRect(window, nullptr, TRUE);
   }
@@ -373,19 +372,19 @@ void onWheel(HWND window, int32_t delta) {
 
 // The current detection becomes `entry`; the list scrolls to show it and repaints.
 void makeCurrent(HWND window, size_t entry) {
-  ListViewShared& list = listViewShared();
+  ListViewShared& list = listOf(window);
   list.current = entry;
   const int32_t position =
       positionShowing(list.rows, entry, list.state.vertical.position, list.state.vertical.page);
   if (position != list.state.vertical.position) {
-    hideTip();
+    hideTip(list);
     setScrollPosition(window, SB_VERT, position);
   }
   InvalidateRect(window, nullptr, TRUE);
 }
 
 void onKey(HWND window, WPARAM key, LPARAM lParam) {
-  ListViewShared& list = listViewShared();
+  ListViewShared& list = listOf(window);
   const KeyCommand command = onControlKey(window, KeyKind::List, key, lParam);
   if (command == KeyCommand::None || list.rows.size() == 0) return;
   const size_t current = std::min(list.current, list.rows.size() - 1);
@@ -401,16 +400,17 @@ void onKey(HWND window, WPARAM key, LPARAM lParam) {
     case KeyCommand::ListFirst: move(ListMove::First); break;
     case KeyCommand::ListLast: move(ListMove::Last); break;
     case KeyCommand::ListOpen:
-      if (!(lParam & (1 << 30))) openEncyclopediaPage(d);
+      if (!(lParam & (1 << 30))) openEncyclopediaPage(list, d);
       break;
-    case KeyCommand::ListToggle: setDetectionExpanded(d, !d.expanded); break;
-    case KeyCommand::ListExpand: setDetectionExpanded(d, true); break;
-    case KeyCommand::ListCollapse: setDetectionExpanded(d, false); break;
+    case KeyCommand::ListToggle: setDetectionExpanded(list, d, !d.expanded); break;
+    case KeyCommand::ListExpand: setDetectionExpanded(list, d, true); break;
+    case KeyCommand::ListCollapse: setDetectionExpanded(list, d, false); break;
     default: break;
   }
 }
 
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) keepListOf(window, lParam);
   switch (message) {
     case WM_PAINT:
       onPaint(window);
@@ -442,7 +442,7 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       onMouseHover(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       return 0;
     case WM_MOUSELEAVE:
-      onMouseLeave();
+      onMouseLeave(window);
       return 0;
     case WM_LBUTTONUP:
       onButtonUp(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
@@ -469,39 +469,34 @@ HWND createNameTip(HWND client, int32_t maxWidth) {
 
 }  // namespace
 
-void showDetectionList(DetectionList* detections) {
-  ListViewShared& list = listViewShared();
-  hideTip();
+void showDetectionList(ListViewShared& list, DetectionList* detections) {
+  hideTip(list);
   list.detections = detections;
   list.rows.reset(detections);
   list.current = 0;
   if (list.client) InvalidateRect(list.client, nullptr, TRUE);
 }
 
-void setDetectionExpanded(Detection& detection, bool expanded) {
-  ListViewShared& list = listViewShared();
+void setDetectionExpanded(ListViewShared& list, Detection& detection, bool expanded) {
   if (detection.expanded == expanded) return;
   detection.expanded = expanded;
   list.rows.markExpandedChanged();
   if (list.client) InvalidateRect(list.client, nullptr, TRUE);
 }
 
-HWND listNameTipWindow() { return listViewShared().tip; }
-
-HWND createCustomListViewClient() {
-  ListViewShared& list = listViewShared();
+HWND createCustomListViewClient(ListViewShared& list, HBRUSH background) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   // The program's list brush, made at start-up; a host without one gets its own, which
   // the class keeps once registered.
-  Brush made(uiBrushes().listBackground ? nullptr : CreateSolidBrush(list.skin.backgroundColor));
+  Brush made(background ? nullptr : CreateSolidBrush(list.skin.backgroundColor));
   WindowClassSettings classSettings{kClassName, windowProc};
   classSettings.style |= CS_SAVEBITS;
-  classSettings.background = made ? made.get() : uiBrushes().listBackground.get();
+  classSettings.background = made ? made.get() : background;
   if (registerWindowClass(classSettings)) made.release();
   list.state = initialListViewState(list.skin.place.width, list.skin.place.height);
   list.client = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 1,
                                 kListHeaderHeight, list.state.clientWidth, list.state.clientHeight, list.frame,
-                                nullptr, instance, nullptr);
+                                nullptr, instance, &list);
   if (!list.client) return nullptr;
   // Both bars start with empty ranges; SIF_DISABLENOSCROLL leaves them shown (disabled),
   // so the first paint hides them unless the content needs them.
