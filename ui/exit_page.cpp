@@ -7,6 +7,7 @@
 #include "platform/task_scheduler.h"
 #include "reports/rescan_reminder.h"
 #include "ui/exit_page_model.h"
+#include "ui/keyboard_focus.h"
 #include "ui/open_redirect_link.h"
 #include "scan_thread/scan_thread.h"
 #include "ui/program_context.h"
@@ -38,11 +39,13 @@ class WindowExitActions final : public ExitActions {
 void openExitPage(ProgramContext& context) {
   WindowPageDriver driver(context);
   exitButtonClicked(driver, context.state, detectionCount(context));
+  focusPageStart(context);
 }
 
 void backFromExitPage(ProgramContext& context) {
   WindowPageDriver driver(context);
   returnToResultsPage(driver, context.state, detectionCount(context));
+  focusPageStart(context);
 }
 
 void chooseExit(ProgramContext& context, int number) {

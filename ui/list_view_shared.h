@@ -26,6 +26,7 @@ struct ListViewShared {
   bool hoverArmed = false;       // a hover report (TME_HOVER) has been asked for
   DetectionList* detections = nullptr;
   ListRowIndex rows;             // block start rows of `detections`
+  size_t current = 0;            // the keyboard's current detection, a position in `rows`
   Pen edgePen, backgroundPen;
   ListScrollAxis verticalSet, horizontalSet;  // the numbers each bar was last given
   // The scan's repaint requests: the client's paint takes its bit; null for a list that

@@ -3,6 +3,7 @@
 
 #include "platform/win32/wide.h"
 #include "ui/control_kit.h"
+#include "ui/keyboard_focus.h"
 #include "ui/skin_images.h"
 #include "ui/startup_window.h"
 #include "ui/program_context.h"
@@ -39,6 +40,7 @@ LRESULT onPaint(HWND window, const ProgramContext& context) {
   PaintScope paint(window);
   const SkinImage& main = context.images.main;
   if (main.dc) BitBlt(paint.dc(), 0, 0, 800, 575, main.dc, 0, 0, SRCCOPY);
+  paintFocusMark(window, paint.dc());
   return 0;
 }
 
@@ -74,7 +76,12 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
   }
   switch (message) {
     case WM_CREATE: return onCreate(*context);
-    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_DESTROY:
+      forgetFocus(window);
+      PostQuitMessage(0);
+      return 0;
+    case WM_SETFOCUS: onMainWindowFocus(window); return 0;
+    case WM_KEYDOWN: onControlKey(window, KeyKind::None, wParam, lParam); return 0;
     case WM_PAINT: return onPaint(window, *context);
     case WM_LBUTTONDOWN: return onLeftButtonDown(window);
     case WM_MOUSEWHEEL: return onMouseWheel(*context, wParam, lParam);

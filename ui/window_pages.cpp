@@ -3,6 +3,7 @@
 
 #include "scan_thread/scan_thread.h"
 #include "ui/controls/control_table.h"
+#include "ui/keyboard_focus.h"
 #include "ui/program_context.h"
 #include "ui/results_page.h"
 #include "ui/taskbar_link.h"
@@ -55,6 +56,7 @@ void createStartPageControls(ProgramContext& context) {
 void clickStart(ProgramContext& context) {
   WindowPageDriver driver(context);
   startClicked(driver, context.state);
+  focusPageStart(context);
 }
 
 void clickTermsBox(ProgramContext& context) {
@@ -68,6 +70,7 @@ void showEndedScanResults(ProgramContext& context) {
   showResultsPage(driver, context.state,
                   resultsPageFor(context.strings, scanVerdict(results),
                                  results.progress.counters.detectionCount.load()));
+  focusPageStart(context);
 }
 
 }  // namespace vorunda

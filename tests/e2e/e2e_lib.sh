@@ -134,6 +134,31 @@ pl_unplant() {
   return $gone
 }
 
+# pl_log_lines: the locations a scan of the planted traces and the running harmless
+# program detects, in list order, as LOCATION=NAME into the array log_lines (what
+# check_log.py takes): the three traces in the order the scan checks them (that of the
+# shipped list), then the running program (the server's encyclopedia has a page for it).
+# HKEY_CURRENT_USER\Software is one key in both registry views, so the 32-bit program finds
+# each registry trace twice: two locations of the same detection. Needs pl_plant_traces
+# first; sets harmless_win, the program's Windows path, besides.
+pl_log_lines() {
+  harmless_win=$(wine_run winepath -w "$harmless" | tr -d '\r\n')
+  log_lines=()
+  local record
+  while IFS=: read -r _ record; do
+    case "$record" in
+      "${pl_records[0]}") log_lines+=("$file_win=$file_name") ;;
+      "${pl_records[1]}") log_lines+=("HKEY_CURRENT_USER\\$value_key$value_value=$value_name")
+                          log_lines+=("HKEY_CURRENT_USER\\$value_key$value_value=$value_name") ;;
+      "${pl_records[2]}") log_lines+=("HKEY_CURRENT_USER\\$key_key=$key_name")
+                          log_lines+=("HKEY_CURRENT_USER\\$key_key=$key_name") ;;
+    esac
+  done < <(grep -n -x -F -e "${pl_records[0]}" -e "${pl_records[1]}" -e "${pl_records[2]}" "$work/records.lf" |
+           sort -t: -k1,1n | awk '!seen[substr($0, index($0, ":") + 1)]++')
+  # Wine names the module of a program on its Unix drive with a lower-case letter (z:\...).
+  log_lines+=("${harmless_win,}=Test.Win32.HarmlessSample")
+}
+
 # --- server and harmless program ------------------------------------------------------
 
 # Starts the update server (with the harmless program's signatures) on a free loopback

@@ -28,7 +28,6 @@ e2e_start_display
 pl_plant_traces || abort "could not plant the traces"
 pl_start_server --stamp "$(cfg LastUpdate)" || abort "the update server did not start"
 pl_start_harmless 1200 || fail "the harmless program did not start"
-harmless_win=$(wine_run winepath -w "$harmless" | tr -d '\r\n')
 windows_folder=$(wine_run winepath -u 'C:\windows' | tr -d '\r\n')
 reminder_job="$windows_folder/tasks/$(text en-us scanner WindowTitle).job"
 rm -f "$reminder_job"
@@ -190,24 +189,8 @@ tour() {
   fi
 }
 
-# The detected locations in list order: the three traces in the order the scan checks
-# them (that of the shipped list), then the running program, whose name link is clicked
-# (the server's encyclopedia has a page for it). HKEY_CURRENT_USER\Software is one key in
-# both registry views, so the 32-bit program finds each registry trace twice: two
-# locations of the same detection.
-log_lines=()
-while IFS=: read -r _ record; do
-  case "$record" in
-    "${pl_records[0]}") log_lines+=("$file_win=$file_name") ;;
-    "${pl_records[1]}") log_lines+=("HKEY_CURRENT_USER\\$value_key$value_value=$value_name")
-                        log_lines+=("HKEY_CURRENT_USER\\$value_key$value_value=$value_name") ;;
-    "${pl_records[2]}") log_lines+=("HKEY_CURRENT_USER\\$key_key=$key_name")
-                        log_lines+=("HKEY_CURRENT_USER\\$key_key=$key_name") ;;
-  esac
-done < <(grep -n -x -F -e "${pl_records[0]}" -e "${pl_records[1]}" -e "${pl_records[2]}" "$work/records.lf" |
-         sort -t: -k1,1n | awk '!seen[substr($0, index($0, ":") + 1)]++')
-# Wine names the module of a program on its Unix drive with a lower-case letter (z:\...).
-log_lines+=("${harmless_win,}=Test.Win32.HarmlessSample")
+# The detected locations in list order (the running program's last).
+pl_log_lines
 # The list's rows: a collapsed block takes two (name, summary line), the first block,
 # opened by the tour, its name and one row per location. The program's block is the last.
 first_locations=$(printf '%s\n' "${log_lines[@]}" | grep -c -F "=${log_lines[0]#*=}")

@@ -3,6 +3,7 @@
 
   screen_pixels.py same SHOT X Y PICTURE PX PY    the screen pixel equals the picture's
   screen_pixels.py differs SHOT1 SHOT2 X Y W H     the two screenshots differ in the box
+  screen_pixels.py colour SHOT X Y R G B           the screen pixel is that colour
 
 Screen and picture pixels may differ by a few levels per channel (JPEG decoders round
 differently); 'same' allows 12. Exit status 0 when the check holds, 1 otherwise.
@@ -43,6 +44,13 @@ def main(argv):
                 if pixel(one, column, row) != pixel(two, column, row):
                     return 0
         print("the box %d,%d %dx%d is the same in both screenshots" % (x, y, w, h))
+        return 1
+    if argv[1] == "colour":
+        shot, x, y = argv[2], int(argv[3]), int(argv[4])
+        seen, wanted = pixel(rgb(shot), x, y), tuple(int(v) for v in argv[5:8])
+        if max(abs(a - b) for a, b in zip(seen, wanted)) <= TOLERANCE:
+            return 0
+        print("screen (%d,%d) is %s, not %s" % (x, y, seen, wanted))
         return 1
     print(__doc__)
     return 2

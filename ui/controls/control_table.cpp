@@ -7,6 +7,7 @@
 #include "ui/control_texts.h"
 #include "ui/controls.h"
 #include "ui/exit_page.h"
+#include "ui/keyboard_focus.h"
 #include "ui/list_view.h"
 #include "ui/open_redirect_link.h"
 #include "ui/program_context.h"
@@ -41,7 +42,8 @@ constexpr ControlRow pictureButton(Control control, const wchar_t* className,
       .in(font)
       .captioned(caption)
       .titled(text)
-      .clicks(click, passClickOn);
+      .clicks(click, passClickOn)
+      .keyed(KeyKind::Press);
 }
 
 // A counter panel: its picture, its count in the Stats group in its caption box.
@@ -70,7 +72,8 @@ constexpr ControlRow choiceLabel(Control control, const wchar_t* className, Skin
       .at(place)
       .in(&F::radio)
       .forChoice(number)
-      .clicks(choiceClicked, false, ClickOn::ButtonDown);
+      .clicks(choiceClicked, false, ClickOn::ButtonDown)
+      .keyed(KeyKind::Choice);
 }
 constexpr ControlRow choiceDetails(Control control, const wchar_t* className, SkinRect R::*place,
                                    int number) {
@@ -125,7 +128,8 @@ const std::array<ControlRow, kControlCount> kRows = {
         .at(&R::helpBox)
         .in(&F::help)
         .clicks(openHelpLink, true)
-        .hand(),
+        .hand()
+        .keyed(KeyKind::Press),
     row(Control::ScannedFileNameStatic, L"ScannedFileNameStatic", paintScanLine)
         .at(&R::scannedFileNameStatic)
         .in(&F::scannedFileName),
@@ -136,7 +140,8 @@ const std::array<ControlRow, kControlCount> kRows = {
         .in(&F::websiteUrl)
         .titled([](const UiStrings& s) { return s.scanner.websiteUrl; })
         .clicks([](HWND window) { openLink(window, LinkKind::Home); }, true)
-        .hand(),
+        .hand()
+        .keyed(KeyKind::Press),
     row(Control::BottomLeftStatic, L"BottomLeftStatic", paintNoticeLine)
         .at(&R::copyrightBox)
         .in(&F::copyright)
@@ -157,12 +162,14 @@ const std::array<ControlRow, kControlCount> kRows = {
                   [](HWND window) { clickStart(contextOf(window)); }),
     row(Control::LicenseAgreementCheckBox, L"LicenseAgreementCheckBox", paintTermsBox)
         .at(&R::licenseAgreementCheckBox, ControlSize::CheckBox)
-        .clicks([](HWND window) { clickTermsBox(contextOf(window)); }),
+        .clicks([](HWND window) { clickTermsBox(contextOf(window)); })
+        .keyed(KeyKind::Press),
     row(Control::LicenseAgreementLink, L"LicenseAgreementLink", paintTermsLink)
         .at(&R::licenseAgreementLink)
         .in(&F::licenseAgreementLink)
         .clicks([](HWND window) { openLink(window, LinkKind::License); })
-        .hand(),
+        .hand()
+        .keyed(KeyKind::Press),
     // The results page.
     pictureButton(Control::NextButton1, L"NextButton1", &R::nextButton1, PictureKey::NextButton1,
                   &C::nextButton1Text, [](const UiStrings& s) { return s.scanner.next; },
@@ -181,7 +188,8 @@ const std::array<ControlRow, kControlCount> kRows = {
         .in(&F::saveLog)
         .titled([](const UiStrings& s) { return s.scanner.saveLog; })
         .clicks(saveLogClicked, true)
-        .hand(),
+        .hand()
+        .keyed(KeyKind::Press),
     row(Control::RedWarningPanel, L"RedWarningPanel", paintWarningPanel)
         .at(&R::warningImage)
         .drawing(PictureKey::Warning)
@@ -233,6 +241,17 @@ LRESULT CALLBACK controlWindowProc(HWND window, UINT message, WPARAM wParam, LPA
         row->paint(window, scope.dc(), *row);
         return 0;
       }
+      break;
+    case WM_KEYDOWN:
+      if (row->keys != KeyKind::None) {
+        if (onControlKey(window, row->keys, wParam, lParam) == KeyCommand::Activate && row->click)
+          row->click(window);
+        return 0;
+      }
+      break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      if (row->keys != KeyKind::None) onControlFocus(window, message == WM_SETFOCUS);
       break;
     case WM_LBUTTONUP:
     case WM_LBUTTONDOWN:

@@ -14,6 +14,7 @@
 
 #include "resources/skin_config.h"
 #include "resources/ui_strings.h"
+#include "ui/keyboard_order.h"
 #include "ui/page_changes.h"
 
 namespace vorunda {
@@ -67,6 +68,7 @@ struct ControlRow {
   bool passClickOn = true;  // the click message goes on to default processing
   ControlCursor cursor = ControlCursor::Arrow;
   bool visible = true;
+  KeyKind keys = KeyKind::None;     // how it answers the keyboard when focused
   int choice = 0;                   // the exit page's choice (1-4) it stands for
   const Counter* counter = nullptr;  // a counter panel's source
   WNDPROC procedure = nullptr;      // null: the rows' common window procedure
@@ -119,6 +121,11 @@ struct ControlRow {
     row.visible = false;
     return row;
   }
+  constexpr ControlRow keyed(KeyKind kind) const {
+    ControlRow row = *this;
+    row.keys = kind;
+    return row;
+  }
   constexpr ControlRow forChoice(int number) const {
     ControlRow row = *this;
     row.choice = number;
@@ -150,7 +157,9 @@ const ControlRow& controlRow(Control control);
 const ControlRow* rowOf(HWND window);
 
 // The window procedure of the rows: WM_PAINT to the row's paint inside a PaintScope, the
-// row's click message to its click (passed on to default processing when the row says so).
+// row's click message to its click (passed on to default processing when the row says so);
+// for a row that answers the keyboard, its key presses and focus changes to the keyboard
+// focus (ui/keyboard_focus.h), and an activating key to its click.
 LRESULT CALLBACK controlWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Registers the row's class (own device context, redrawn on resizing, no background

@@ -6,7 +6,10 @@
 // drawn name, a click there opens its encyclopedia page, a click on a box opens or
 // closes the block, and a cut name shows whole in a tooltip while the pointer rests on
 // it. Scrolling is by rows vertically and by 4 pixels sideways; the wheel moves one row
-// per notch.
+// per notch. From the keyboard the list has a current detection: the arrows, Page Up/Down,
+// Home and End move it and scroll it into sight, Enter opens its page as a click on its
+// name does, Space opens or closes its block, + opens and - closes it; while the list has
+// the focus (and the window shows focus marks) a dotted frame marks its block.
 #include <windows.h>
 #include <windowsx.h>
 #include <commctrl.h>
@@ -15,6 +18,8 @@
 
 #include "platform/shell_open.h"
 #include "ui/list_view.h"
+#include "ui/keyboard_focus.h"
+#include "ui/list_keys.h"
 #include "ui/list_view_shared.h"
 #include "ui/redirect_links.h"
 #include "ui/window_class.h"
@@ -158,6 +163,22 @@ void paintBlock(const BlockPaint& paint, size_t index) {
   }
 }
 
+// The list's focus mark, while it has the focus and the window shows focus marks: a frame
+// around the current detection's block, or around the whole client while nothing is listed.
+void paintCurrentMark(HWND window, HDC dc, const RECT& client) {
+  const ListViewShared& list = listOf(window);
+  if (GetFocus() != window || !focusMarksShown(window)) return;
+  if (list.rows.size() == 0) {
+    drawFocusFrame(window, dc, client);
+    return;
+  }
+  if (list.current >= list.rows.size()) return;
+  const int32_t top = rowTop(list.state, list.rows.firstRow(list.current));
+  const int32_t bottom = top + int32_t(list.rows.rows(list.current)) * kListRowHeight;
+  if (bottom <= client.top || top >= client.bottom) return;
+  drawFocusFrame(window, dc, RECT{client.left, top, client.right, bottom});
+}
+
 // The rows of one paint, drawn into `dc`: the index catches up with the list, the scroll
 // position is settled for the rows there are, then the blocks in sight are drawn, from
 // the one holding the top row down to the last one that reaches into the client.
@@ -183,6 +204,7 @@ void paintRows(HWND window, HDC dc) {
     if (rowTop(list.state, list.rows.firstRow(k)) >= client.bottom) break;
     paintBlock(paint, k);
   }
+  paintCurrentMark(window, dc, client);
 }
 
 bool sameNumbers(const ListScrollAxis& a, const ListScrollAxis& b) {
@@ -281,6 +303,12 @@ void onMouseLeave(HWND window) {
   hideTip(list);
 }
 
+// The encyclopedia page of a detection; a failed attempt is made once more.
+void openEncyclopediaPage(const ListViewShared& list, const Detection& d) {
+  const ListViewSkin& skin = list.skin;
+  openWithOneRetry(systemShellOpen(), encyclopediaAddress(skin.encyclopediaBase, skin.langId, d.source(), d.name()));
+}
+
 // A click is the left button going up: on a drawn name it opens the name's encyclopedia
 // page (a failed attempt is made once more; what the second gives is not looked at), on
 // a box it opens or closes the block. Anywhere else, the detail text included, nothing.
@@ -289,9 +317,7 @@ void onButtonUp(HWND window, int32_t x, int32_t y) {
   const ListHit hit = hitAt(window, x, y);
   hideTip(list);
   if (hit.part == ListPart::Name) {
-    const Detection& d = list.rows.entry(hit.entry);
-    openWithOneRetry(systemShellOpen(),
-                     encyclopediaAddress(list.skin.encyclopediaBase, list.skin.langId, d.source(), d.name()));
+    openEncyclopediaPage(list, list.rows.entry(hit.entry));
   } else if (hit.part == ListPart::Box) {
     Detection& d = list.rows.entry(hit.entry);
     setDetectionExpanded(list, d, !d.expanded);
@@ -344,12 +370,59 @@ void onWheel(HWND window, int32_t delta) {
   }
 }
 
+// The current detection becomes `entry`; the list scrolls to show it and repaints.
+void makeCurrent(HWND window, size_t entry) {
+  ListViewShared& list = listOf(window);
+  list.current = entry;
+  const int32_t position =
+      positionShowing(list.rows, entry, list.state.vertical.position, list.state.vertical.page);
+  if (position != list.state.vertical.position) {
+    hideTip(list);
+    setScrollPosition(window, SB_VERT, position);
+  }
+  InvalidateRect(window, nullptr, TRUE);
+}
+
+void onKey(HWND window, WPARAM key, LPARAM lParam) {
+  ListViewShared& list = listOf(window);
+  const KeyCommand command = onControlKey(window, KeyKind::List, key, lParam);
+  if (command == KeyCommand::None || list.rows.size() == 0) return;
+  const size_t current = std::min(list.current, list.rows.size() - 1);
+  Detection& d = list.rows.entry(current);
+  auto move = [&](ListMove how) {
+    makeCurrent(window, movedDetection(list.rows, current, how, list.state.vertical.page));
+  };
+  switch (command) {
+    case KeyCommand::ListUp: move(ListMove::Up); break;
+    case KeyCommand::ListDown: move(ListMove::Down); break;
+    case KeyCommand::ListPageUp: move(ListMove::PageUp); break;
+    case KeyCommand::ListPageDown: move(ListMove::PageDown); break;
+    case KeyCommand::ListFirst: move(ListMove::First); break;
+    case KeyCommand::ListLast: move(ListMove::Last); break;
+    case KeyCommand::ListOpen:
+      if (!(lParam & (1 << 30))) openEncyclopediaPage(list, d);
+      break;
+    case KeyCommand::ListToggle: setDetectionExpanded(list, d, !d.expanded); break;
+    case KeyCommand::ListExpand: setDetectionExpanded(list, d, true); break;
+    case KeyCommand::ListCollapse: setDetectionExpanded(list, d, false); break;
+    default: break;
+  }
+}
+
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) keepListOf(window, lParam);
   switch (message) {
     case WM_PAINT:
       onPaint(window);
       return 0;
+    case WM_KEYDOWN:
+      onKey(window, wParam, lParam);
+      return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      onControlFocus(window, message == WM_SETFOCUS);
+      InvalidateRect(window, nullptr, TRUE);
+      break;
     case WM_VSCROLL:
       onScroll(window, SB_VERT, LOWORD(wParam));
       return 0;
@@ -400,6 +473,7 @@ void showDetectionList(ListViewShared& list, DetectionList* detections) {
   hideTip(list);
   list.detections = detections;
   list.rows.reset(detections);
+  list.current = 0;
   if (list.client) InvalidateRect(list.client, nullptr, TRUE);
 }
 
