@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/task_scheduler.h"
 #include "reports/rescan_reminder.h"
+#include "ui/accessibility.h"
 #include "ui/exit_page_model.h"
 #include "ui/open_redirect_link.h"
 #include "ui/ui_state.h"
@@ -34,7 +35,15 @@ void backFromExitPage() {
   returnToResultsPage(windowPageDriver(), interfaceState(), detectionCount());
 }
 
-void chooseExit(int number) { vorunda::chooseExit(windowPageDriver(), interfaceState(), number); }
+void chooseExit(int number) {
+  const int before = interfaceState().exitChoice;
+  vorunda::chooseExit(windowPageDriver(), interfaceState(), number);
+  if (before == number) return;
+  // The radio buttons that lost and gained the choice tell assistive programs so.
+  for (int changed : {before, number})
+    if (changed >= 1 && changed <= 4)
+      announceStateChange(controls()[Control(int(Control::Radio1) + changed - 1)]);
+}
 
 void carryOutExitChoice() {
   WindowExitActions actions;

@@ -12,7 +12,8 @@ void openExitPage();
 // (through returnToResultsPage); only on the exit page.
 void backFromExitPage();
 
-// A radio button or label (1-4) went down.
+// A radio button or label (1-4) went down; a changed choice is announced by the radio
+// buttons that lost and gained it.
 void chooseExit(int number);
 
 // NextButton2's click: the chosen exit (links, reminder) and the main window closed.

@@ -15,6 +15,7 @@
 #include "resources/skin_config.h"
 #include "resources/ui_strings.h"
 #include "scan/detection_list.h"
+#include "ui/accessibility.h"
 #include "ui/list_view_model.h"
 #include "ui/skin_images.h"
 
@@ -60,6 +61,18 @@ void setDetectionExpanded(Detection& detection, bool expanded);
 // The tooltip that shows a name cut at the divider whole, null before creation or when
 // it could not be made.
 HWND listNameTipWindow();
+
+// The list's current detection: the one assistive programs are told of as the list's
+// name. For now the first detection of the shown list; null when it has none.
+const Detection* listCurrentDetection();
+
+// What assistive programs learn of the list's windows: a list, named by the current
+// detection's name and details (the column titles while there is none), focusable.
+AccessFacts describeList(HWND window);
+
+// Announces the list's new name when the current detection is another than the one last
+// announced; the client's paints ask, and so may whatever moves the current detection.
+void announceCurrentDetection();
 
 // The list's client window, null before creation. The main window forwards WM_MOUSEWHEEL
 // to it, and the scan's hits invalidate it.

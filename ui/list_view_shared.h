@@ -26,6 +26,7 @@ struct ListViewShared {
   ListRowIndex rows;             // block start rows of `detections`
   Pen edgePen, backgroundPen;
   ListScrollAxis verticalSet, horizontalSet;  // the numbers each bar was last given
+  const Detection* spokenCurrent = nullptr;    // the current detection last announced
 };
 
 ListViewShared& listViewShared();

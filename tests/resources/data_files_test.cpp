@@ -125,8 +125,8 @@ TEST(DataFiles, StringTablesHoldTheKeysReadWithMatchingPlaceholders) {
   std::set<std::pair<std::string, std::string>> read;
   for (const auto& k : uiStringKeys()) read.insert({lower(k.section), lower(k.key)});
   // 67 entries of the window and log, 3 of the start-up window, 15 of the incomplete scan
-  // and the wait for the reply.
-  EXPECT_EQ(read.size(), 85u);
+  // and the wait for the reply, 2 naming the window's close and minimize buttons.
+  EXPECT_EQ(read.size(), 87u);
 
   for (const IniSource* table : {&english, &german, &french}) {
     SCOPED_TRACE(table == &english ? "english" : table == &german ? "german" : "french");

@@ -28,6 +28,14 @@ const ChoiceTexts& textsOf(int number) {
 
 }  // namespace
 
+std::u16string choiceLabelName(const ControlRow& row) {
+  return uiStrings().exit.*textsOf(row.choice).label;
+}
+
+std::u16string choiceDetailsName(const ControlRow& row) {
+  return uiStrings().exit.*textsOf(row.choice).details;
+}
+
 void paintChoiceLabel(HWND, HDC dc, const ControlRow& row) {
   FontGroup group = rowFontGroup(dc, row);
   const std::u16string& text = uiStrings().exit.*textsOf(row.choice).label;

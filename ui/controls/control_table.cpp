@@ -8,6 +8,7 @@
 #include "ui/exit_page.h"
 #include "ui/list_view.h"
 #include "ui/open_redirect_link.h"
+#include "ui/results_page.h"
 #include "ui/skin_picture_records.h"
 #include "ui/ui_state.h"
 #include "ui/window_class.h"
@@ -40,7 +41,8 @@ constexpr ControlRow pictureButton(Control control, const wchar_t* className,
       .in(font)
       .captioned(caption)
       .titled(text)
-      .clicks(click, passClickOn);
+      .clicks(click, passClickOn)
+      .spoken(AccessRole::PushButton);
 }
 
 // A counter panel: its picture, its count in the Stats group in its caption box.
@@ -61,7 +63,8 @@ constexpr ControlRow choiceButton(Control control, const wchar_t* className, Ski
   return row(control, className, paintChoiceButton)
       .at(place, ControlSize::RadioButton)
       .forChoice(number)
-      .clicks(choiceClicked, false, ClickOn::ButtonDown);
+      .clicks(choiceClicked, false, ClickOn::ButtonDown)
+      .spoken(AccessRole::RadioButton, choiceLabelName);
 }
 constexpr ControlRow choiceLabel(Control control, const wchar_t* className, SkinRect R::*place,
                                  int number) {
@@ -69,11 +72,16 @@ constexpr ControlRow choiceLabel(Control control, const wchar_t* className, Skin
       .at(place)
       .in(&F::radio)
       .forChoice(number)
-      .clicks(choiceClicked, false, ClickOn::ButtonDown);
+      .clicks(choiceClicked, false, ClickOn::ButtonDown)
+      .spoken(AccessRole::StaticText, choiceLabelName);
 }
 constexpr ControlRow choiceDetails(Control control, const wchar_t* className, SkinRect R::*place,
                                    int number) {
-  return row(control, className, paintChoiceDetails).at(place).in(&F::radioDetails).forChoice(number);
+  return row(control, className, paintChoiceDetails)
+      .at(place)
+      .in(&F::radioDetails)
+      .forChoice(number)
+      .spoken(AccessRole::StaticText, choiceDetailsName);
 }
 
 uint32_t filesScanned() { return scanResults().progress.counters.filesScanned.load(); }
@@ -90,6 +98,25 @@ constexpr Counter kObjectsCounter{
     [](uint32_t n) { return objectsPanelText(uiStrings(), n); }, true};
 
 void openHelpLink(HWND) { OpenRedirectLink(LinkKind::Help); }
+
+std::u16string helpText() { return uiStrings().scanner.help; }
+std::u16string termsText() { return uiStrings().scanner.licenseAgreement; }
+
+// The results page's texts as its panels draw them.
+ResultsPage shownResultsPage() {
+  const ScanResults& results = scanResults();
+  return resultsPageFor(uiStrings(), scanVerdict(results),
+                        results.progress.counters.detectionCount.load());
+}
+std::u16string infoText() { return shownResultsPage().info; }
+std::u16string warningText() {
+  const ResultsPage page = shownResultsPage();
+  return page.warningCause.empty() ? page.warning : page.warning + u" " + page.warningCause;
+}
+std::u16string scanLineText() { return scanResults().progress.scannedItemText.get(); }
+std::u16string barText() {
+  return indicatorText(scanResults().progress.counters.progressPercent.load());
+}
 
 HWND createListFrame(const ControlRow&) {
   ListViewSkin skin;
@@ -110,26 +137,35 @@ const std::array<ControlRow, kControlCount> kRows = {
         .drawing(PictureKey::IndicatorEmpty)
         .in(&F::indicator)
         .hidden()
-        .procedureOf(indicatorBarProc),
+        .procedureOf(indicatorBarProc)
+        .titled(barText)
+        .spoken(AccessRole::ProgressBar),
     row(Control::CloseButton, L"CloseButton")
         .at(&R::closeButton)
-        .clicks([](HWND) { SendMessageW(mainWindow(), WM_CLOSE, 0, 0); }, true),
+        .clicks([](HWND) { SendMessageW(mainWindow(), WM_CLOSE, 0, 0); }, true)
+        .spoken(AccessRole::PushButton, closeButtonName),
     row(Control::MinimizeButton, L"MinimizeButton")
         .at(&R::minimizeButton)
-        .clicks([](HWND) { ShowWindow(mainWindow(), SW_MINIMIZE); }, true),
+        .clicks([](HWND) { ShowWindow(mainWindow(), SW_MINIMIZE); }, true)
+        .spoken(AccessRole::PushButton, minimizeButtonName),
     row(Control::HelpButton, L"HelpButton", paintHelpButton)
         .at(&R::helpButton, ControlSize::Picture)
         .drawing(PictureKey::HelpButton)
+        .titled(helpText)
         .clicks(openHelpLink, true)
-        .hand(),
+        .hand()
+        .spoken(AccessRole::PushButton),
     row(Control::HelpStatic, L"HelpStatic", paintHelpStatic)
         .at(&R::helpBox)
         .in(&F::help)
+        .titled(helpText)
         .clicks(openHelpLink, true)
-        .hand(),
+        .hand()
+        .spoken(AccessRole::Link),
     row(Control::ScannedFileNameStatic, L"ScannedFileNameStatic", paintScanLine)
         .at(&R::scannedFileNameStatic)
-        .in(&F::scannedFileName),
+        .in(&F::scannedFileName)
+        .titled(scanLineText),
     row(Control::CustomListView, L"CustomListView").at(&R::resultsListView).createdBy(createListFrame),
     row(Control::CustomListViewClient, L"CustomListViewClient").createdBy(createListClient),
     row(Control::LinkStatic, L"LinkStatic", paintWebsiteLink)
@@ -137,7 +173,8 @@ const std::array<ControlRow, kControlCount> kRows = {
         .in(&F::websiteUrl)
         .titled([] { return uiStrings().scanner.websiteUrl; })
         .clicks([](HWND) { OpenRedirectLink(LinkKind::Home); }, true)
-        .hand(),
+        .hand()
+        .spoken(AccessRole::Link),
     row(Control::BottomLeftStatic, L"BottomLeftStatic", paintNoticeLine)
         .at(&R::copyrightBox)
         .in(&F::copyright)
@@ -158,12 +195,19 @@ const std::array<ControlRow, kControlCount> kRows = {
                   [](HWND) { startClicked(windowPageDriver(), interfaceState()); }),
     row(Control::LicenseAgreementCheckBox, L"LicenseAgreementCheckBox", paintTermsBox)
         .at(&R::licenseAgreementCheckBox, ControlSize::CheckBox)
-        .clicks([](HWND) { termsBoxClicked(windowPageDriver(), interfaceState()); }),
+        .titled(termsText)
+        .clicks([](HWND box) {
+          termsBoxClicked(windowPageDriver(), interfaceState());
+          announceStateChange(box);
+        })
+        .spoken(AccessRole::CheckBox),
     row(Control::LicenseAgreementLink, L"LicenseAgreementLink", paintTermsLink)
         .at(&R::licenseAgreementLink)
         .in(&F::licenseAgreementLink)
+        .titled(termsText)
         .clicks([](HWND) { OpenRedirectLink(LinkKind::License); })
-        .hand(),
+        .hand()
+        .spoken(AccessRole::Link),
     // The results page.
     pictureButton(Control::NextButton1, L"NextButton1", &R::nextButton1, PictureKey::NextButton1,
                   &C::nextButton1Text, [] { return uiStrings().scanner.next; },
@@ -176,18 +220,21 @@ const std::array<ControlRow, kControlCount> kRows = {
         .at(&R::infoBox)
         .drawing(PictureKey::InfoBox)
         .in(&F::info)
-        .captioned(&C::infoBoxText),
+        .captioned(&C::infoBoxText)
+        .titled(infoText),
     row(Control::SaveLogStatic, L"SaveLogStatic", paintSaveLogLink)
         .at(&R::saveLogButton)
         .in(&F::saveLog)
         .titled([] { return uiStrings().scanner.saveLog; })
         .clicks(saveLogClicked, true)
-        .hand(),
+        .hand()
+        .spoken(AccessRole::Link),
     row(Control::RedWarningPanel, L"RedWarningPanel", paintWarningPanel)
         .at(&R::warningImage)
         .drawing(PictureKey::Warning)
         .in(&F::warning)
-        .captioned(&C::warningText),
+        .captioned(&C::warningText)
+        .titled(warningText),
     // The exit page.
     pictureButton(Control::PreviousButton, L"PreviousButton", &R::previousButton,
                   PictureKey::PreviousButton, &C::previousButtonText,
@@ -235,6 +282,11 @@ LRESULT CALLBACK controlWindowProc(HWND window, UINT message, WPARAM wParam, LPA
         return 0;
       }
       break;
+    case WM_GETOBJECT: {
+      LRESULT object = 0;
+      if (answerGetObject(window, wParam, lParam, describeControl, object)) return object;
+      break;
+    }
     case WM_LBUTTONUP:
     case WM_LBUTTONDOWN:
       if (row->click && (message == WM_LBUTTONUP) == (row->clickOn == ClickOn::ButtonUp)) {
@@ -273,13 +325,11 @@ HWND createControl(const ControlRow& row) {
   WindowClassSettings classSettings{row.className, row.procedure ? row.procedure : controlWindowProc};
   classSettings.cursor = row.cursor == ControlCursor::Hand ? IDC_HAND : IDC_ARROW;
   registerWindowClass(classSettings);  // a failure shows as a failed creation
-  const std::u16string text = row.counter ? row.counter->text(row.counter->count())
-                              : row.text  ? row.text()
-                                          : std::u16string();
   const SkinRect place = controlPlace(row);
-  return CreateWindowExW(0, row.className, wide(text), WS_CHILD | (row.visible ? WS_VISIBLE : 0),
-                         place.x, place.y, place.width, place.height, mainWindow(), nullptr,
-                         GetModuleHandleW(nullptr), const_cast<ControlRow*>(&row));
+  return CreateWindowExW(0, row.className, wide(controlName(row)),
+                         WS_CHILD | (row.visible ? WS_VISIBLE : 0), place.x, place.y, place.width,
+                         place.height, mainWindow(), nullptr, GetModuleHandleW(nullptr),
+                         const_cast<ControlRow*>(&row));
 }
 
 }  // namespace vorunda

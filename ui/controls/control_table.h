@@ -13,6 +13,7 @@
 #include <string>
 
 #include "resources/skin_config.h"
+#include "ui/accessibility.h"
 #include "ui/page_changes.h"
 
 namespace vorunda {
@@ -46,6 +47,8 @@ struct Counter {
 
 using ControlPaint = void (*)(HWND window, HDC dc, const ControlRow& row);
 using ControlClick = void (*)(HWND window);
+// A control's name for assistive programs.
+using ControlName = std::u16string (*)(const ControlRow& row);
 
 struct ControlRow {
   Control control;
@@ -68,6 +71,8 @@ struct ControlRow {
   const Counter* counter = nullptr;  // a counter panel's source
   WNDPROC procedure = nullptr;      // null: the rows' common window procedure
   HWND (*create)(const ControlRow& row) = nullptr;  // null: createControl
+  AccessRole role = AccessRole::StaticText;  // what assistive programs call it
+  ControlName name = nullptr;  // null: the counter's text, else the row's text
 
   // Builders, so that a row reads as what sets it apart.
   constexpr ControlRow at(SkinRect SkinConfig::Rectangles::*where,
@@ -136,6 +141,12 @@ struct ControlRow {
     row.create = own;
     return row;
   }
+  constexpr ControlRow spoken(AccessRole as, ControlName named = nullptr) const {
+    ControlRow row = *this;
+    row.role = as;
+    if (named) row.name = named;
+    return row;
+  }
 };
 
 // The rows, one per control in the order of Control.
@@ -147,14 +158,26 @@ const ControlRow& controlRow(Control control);
 const ControlRow* rowOf(HWND window);
 
 // The window procedure of the rows: WM_PAINT to the row's paint inside a PaintScope, the
-// row's click message to its click (passed on to default processing when the row says so).
+// row's click message to its click (passed on to default processing when the row says so),
+// WM_GETOBJECT to the row's accessible description.
 LRESULT CALLBACK controlWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Registers the row's class (own device context, redrawn on resizing, no background
 // brush, the row's cursor) and creates its window as a child of the main window at the
-// row's place with its text, WS_VISIBLE unless hidden, the row as creation data. A failed
-// registration is ignored (the creation then fails); returns the window, or null.
+// row's place with its name as window text, WS_VISIBLE unless hidden, the row as creation
+// data. A failed registration is ignored (the creation then fails); returns the window, or
+// null.
 HWND createControl(const ControlRow& row);
+
+// The control's name for assistive programs (see ControlRow::name).
+std::u16string controlName(const ControlRow& row);
+
+// What assistive programs learn of a control window made from a row: its row's role and
+// name, and whether it is checked (the ticked terms box, the chosen radio button); the
+// interactive roles are focusable. A window without a row is static text without a name.
+AccessFacts describeControl(HWND window);
+// The same for a window whose procedure keeps no row (the indicator bar's).
+AccessFacts describeControlRow(const ControlRow& row);
 
 // The control's rectangle after the row's size rule.
 SkinRect controlPlace(const ControlRow& row);

@@ -319,6 +319,7 @@ void onPaint(HWND window) {
     if (draw) paintRows(window, paint.dc());
   }
   if (draw) updateScrollBars(window);
+  announceCurrentDetection();
 }
 
 void onScroll(HWND window, int bar, int32_t request) {
@@ -374,6 +375,11 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_LBUTTONUP:
       onButtonUp(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       return 0;
+    case WM_GETOBJECT: {
+      LRESULT object = 0;
+      if (answerGetObject(window, wParam, lParam, describeList, object)) return object;
+      break;
+    }
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -413,6 +419,27 @@ void setDetectionExpanded(Detection& detection, bool expanded) {
 }
 
 HWND listNameTipWindow() { return listViewShared().tip; }
+
+const Detection* listCurrentDetection() {
+  const ListViewShared& list = listViewShared();
+  return list.detections ? list.detections->first() : nullptr;
+}
+
+AccessFacts describeList(HWND) {
+  AccessFacts facts;
+  facts.role = AccessRole::List;
+  facts.name = detectionSpokenName(listViewShared().skin.strings, listCurrentDetection());
+  facts.focusable = true;
+  return facts;
+}
+
+void announceCurrentDetection() {
+  ListViewShared& list = listViewShared();
+  const Detection* current = listCurrentDetection();
+  if (current == list.spokenCurrent) return;
+  list.spokenCurrent = current;
+  announceNameChange(list.client);
+}
 
 HWND createCustomListViewClient() {
   ListViewShared& list = listViewShared();

@@ -73,6 +73,12 @@ LRESULT CALLBACK indicatorBarProc(HWND window, UINT message, WPARAM wParam, LPAR
     onPaint(window);
     return 0;
   }
+  LRESULT object = 0;
+  if (message == WM_GETOBJECT &&
+      answerGetObject(window, wParam, lParam,
+                      [](HWND) { return describeControlRow(controlRow(Control::IndicatorBar)); },
+                      object))
+    return object;
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
