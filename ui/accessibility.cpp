@@ -201,8 +201,6 @@ bool answerGetObject(HWND window, WPARAM wParam, LPARAM lParam, DescribeWindow d
 
 void announceStateChange(HWND window) { announce(EVENT_OBJECT_STATECHANGE, window); }
 void announceNameChange(HWND window) { announce(EVENT_OBJECT_NAMECHANGE, window); }
-void announceValueChange(HWND window) { announce(EVENT_OBJECT_VALUECHANGE, window); }
-void announceFocus(HWND window) { announce(EVENT_OBJECT_FOCUS, window); }
 
 bool keepSpokenText(HWND window, const std::u16string& text) {
   const int length = GetWindowTextLengthW(window);

@@ -47,11 +47,9 @@ bool answerGetObject(HWND window, WPARAM wParam, LPARAM lParam, DescribeWindow d
 
 // Announcements to the listening assistive programs (NotifyWinEvent for the window's
 // client object): a changed checked state, a changed name (a counter, the list's current
-// detection), a changed value, the keyboard focus moved to `window`.
+// detection). The keyboard focus needs none of its own: SetFocus announces it.
 void announceStateChange(HWND window);
 void announceNameChange(HWND window);
-void announceValueChange(HWND window);
-void announceFocus(HWND window);
 
 // Keeps the window text equal to `text`, the name a control shows, and announces the
 // name's change when it was another. Returns whether it changed.

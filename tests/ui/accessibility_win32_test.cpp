@@ -283,7 +283,7 @@ class AccessibilityWin32 : public ::testing::TestWithParam<uint16_t> {
   void SetUp() override {
     CoInitialize(nullptr);
     heard().clear();
-    hook_ = SetWinEventHook(EVENT_OBJECT_STATECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr, onEvent,
+    hook_ = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_NAMECHANGE, nullptr, onEvent,
                             GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
     loadInterface(GetParam());
   }
@@ -336,6 +336,14 @@ TEST_P(AccessibilityWin32, StatesAndTheirChangesAreAnnounced) {
     EXPECT_EQ(checkedState(box), ticked);
     EXPECT_TRUE(announced(EVENT_OBJECT_STATECHANGE, box)) << "ticked: " << ticked;
   }
+  // The keyboard focus on the box: focused in its state, and announced.
+  heard().clear();
+  EXPECT_FALSE(readClient(box).state & STATE_SYSTEM_FOCUSED);
+  EXPECT_TRUE(readClient(box).state & STATE_SYSTEM_FOCUSABLE);
+  SetFocus(box);
+  pumpMessages(100);
+  EXPECT_TRUE(readClient(box).state & STATE_SYSTEM_FOCUSED);
+  EXPECT_TRUE(announced(EVENT_OBJECT_FOCUS, box));
 
   toScanPage();
   const HWND files = controls()[Control::TopLeftPanelStatic];
