@@ -300,7 +300,7 @@ int run() {
   int exitCode = kExitClean;
   if (!readOptions(options, exitCode)) return exitCode;
 
-  AppSettings& settings = appSettings();
+  AppSettings settings;
   UiStrings strings;
   UpdateServerAddress server;
   if (!readSettings(options, settings, strings, server)) return kExitWrongUsage;

@@ -25,7 +25,7 @@
 #include "ui/skin_fonts.h"
 #include "ui/skin_images.h"
 #include "ui/startup_window.h"
-#include "ui/ui_state.h"
+#include "ui/program_context.h"
 
 namespace vorunda {
 namespace {
@@ -44,33 +44,33 @@ struct VersionJob {
 
 class Win32Startup final : public StartupSteps {
  public:
-  Win32Startup(HINSTANCE instance, int showCommand)
-      : instance_(instance), showCommand_(showCommand), startupWindow_(instance) {}
+  Win32Startup(ProgramContext& context, HINSTANCE instance, int showCommand)
+      : context_(context), instance_(instance), showCommand_(showCommand), startupWindow_(instance) {}
 
   bool claimSingleInstance() override { return claimRunningCopy(); }
   void bringRunningCopyForward() override { vorunda::bringRunningCopyForward(); }
 
   void loadStrings() override {
-    loadUiStrings(ownModuleResources(), appSettings().langId, uiStrings());
+    loadUiStrings(ownModuleResources(), context_.settings.langId, context_.strings);
   }
   bool startSockets() override { return startSocketLibrary(); }
   void reportSocketFailure() override { standardOutput().wideLine(u"failed"); }
 
   void showStartupWindow() override {
-    const UiStrings& strings = uiStrings();
+    const UiStrings& strings = context_.strings;
     startupWindow_.show({strings.startup.title, strings.scanner.windowTitle,
                          strings.startup.connecting, strings.startup.cancel});
   }
   // Once the main window exists it is the one a second start finds, so the start-up
   // window goes for good; before that it stays, hidden, while a prompt is open.
   void hideStartupWindow() override {
-    if (mainWindow()) startupWindow_.destroy();
+    if (context_.mainWindow) startupWindow_.destroy();
     else startupWindow_.hide();
   }
 
   VersionCheck queryVersion(UpdateStamp& stamp) override {
     // The update server is known before the skin: resolved with the settings.
-    const ServiceEndpoints& services = appSettings().services;
+    const ServiceEndpoints& services = context_.settings.services;
     if (!services.updateServerUsable) return VersionCheck::noConnection;
 
     // The query runs on a worker thread while this thread keeps the start-up window
@@ -93,7 +93,7 @@ class Win32Startup final : public StartupSteps {
   }
 
   bool askRetryConnection() override {
-    const UiStrings::Connection& c = uiStrings().connection;
+    const UiStrings::Connection& c = context_.strings.connection;
     const std::u16string text = promptText(c);
     // Every answer but No asks again; under Wine the very first box of a session can fail
     // (0) while the desktop starts, and the next round shows it.
@@ -101,16 +101,16 @@ class Win32Startup final : public StartupSteps {
   }
 
   UpdateStamp loadSkin() override {
-    AppSettings& settings = appSettings();
+    AppSettings& settings = context_.settings;
     settings.refer.clear();
-    int32_t exitChoice = interfaceState().exitChoice;
-    loadSkinConfig(ownModuleResources(), systemDateTimeFormat(), settings, skinConfig(),
+    int32_t exitChoice = context_.state.exitChoice;
+    loadSkinConfig(ownModuleResources(), systemDateTimeFormat(), settings, context_.skin,
                    exitChoice);
-    interfaceState().exitChoice = exitChoice;
+    context_.state.exitChoice = exitChoice;
     return settings.lastUpdate;
   }
-  void setUpdateAvailable(bool available) override { appSettings().updateAvailable = available; }
-  void createFonts() override { createSkinFonts(skinConfig()); }
+  void setUpdateAvailable(bool available) override { context_.settings.updateAvailable = available; }
+  void createFonts() override { createSkinFonts(context_.fonts, context_.skin); }
 
   void desktopSize(int32_t& width, int32_t& height) override {
     RECT desktop{};
@@ -121,43 +121,44 @@ class Win32Startup final : public StartupSteps {
 
   bool registerMainWindowClass() override { return vorunda::registerMainWindowClass(instance_); }
   void loadPictures() override {
-    loadSkinImages(instance_, skinConfig(), uiStrings().scanner.windowTitle);
+    loadSkinImages(context_.images, instance_, context_.skin, context_.strings.scanner.windowTitle);
   }
   void createBrushes() override {
-    uiBrushes().white = Brush(CreateSolidBrush(RGB(255, 255, 255)));
-    uiBrushes().listBackground = Brush(
-        CreateSolidBrush(COLORREF(skinConfig().color.resultsListViewBackgroundColor.value())));
+    context_.brushes.white = Brush(CreateSolidBrush(RGB(255, 255, 255)));
+    context_.brushes.listBackground = Brush(
+        CreateSolidBrush(COLORREF(context_.skin.color.resultsListViewBackgroundColor.value())));
   }
   bool createMainWindow(int32_t x, int32_t y) override {
-    return vorunda::createMainWindow(instance_, x, y);
+    return vorunda::createMainWindow(context_, instance_, x, y);
   }
   void showError(const char16_t* text) override {
     MessageBoxW(nullptr, reinterpret_cast<const wchar_t*>(text),
-                wide(uiStrings().scanner.windowTitle), MB_OK | MB_ICONERROR);
+                wide(context_.strings.scanner.windowTitle), MB_OK | MB_ICONERROR);
   }
   void showMainWindow() override {
-    ShowWindow(mainWindow(), showCommand_);
-    UpdateWindow(mainWindow());
+    ShowWindow(context_.mainWindow, showCommand_);
+    UpdateWindow(context_.mainWindow);
   }
   bool askDownloadUpdate() override {
-    const UiStrings::Update& u = uiStrings().update;
+    const UiStrings::Update& u = context_.strings.update;
     const std::u16string text = promptText(u);
-    return MessageBoxW(mainWindow(), wide(text), wide(u.title), MB_YESNO | MB_ICONWARNING) ==
+    return MessageBoxW(context_.mainWindow, wide(text), wide(u.title), MB_YESNO | MB_ICONWARNING) ==
            IDYES;
   }
   void openDownloadLink() override {
-    const AppSettings& settings = appSettings();
+    const AppSettings& settings = context_.settings;
     openWithOneRetry(systemShellOpen(),
                      redirectLinkAddress(settings.services.redirectBase, LinkKind::DownloadRz3mesa,
                                          settings.langId, settings.refer, false));
   }
-  void closeMainWindow() override { SendMessageW(mainWindow(), WM_CLOSE, 0, 0); }
+  void closeMainWindow() override { SendMessageW(context_.mainWindow, WM_CLOSE, 0, 0); }
   int runMessageLoop() override { return vorunda::runMessageLoop(); }
 
-  void releaseDetections() override { releaseScanResults(); }
+  void releaseDetections() override { releaseScanResults(context_); }
   void stopSockets() override { stopSocketLibrary(); }
 
  private:
+  ProgramContext& context_;
   HINSTANCE instance_;
   int showCommand_;
   StartupWindow startupWindow_;
@@ -167,10 +168,13 @@ class Win32Startup final : public StartupSteps {
 }  // namespace vorunda
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
-  vorunda::runSettingsPhase(vorunda::appSettings(), vorunda::systemInfo(),
-                            commandLine ? commandLine : "");
-  vorunda::resolveServices(vorunda::appSettings(), vorunda::ownModuleResources());
-  vorunda::Win32Startup startup(instance, showCommand);
+  // The program's one context, never freed: a scan thread still running when the window
+  // closes keeps writing its results and reporting to its host until ExitProcess below
+  // ends it, so no destructor of the context may run before the process is gone.
+  vorunda::ProgramContext& context = *new vorunda::ProgramContext;
+  vorunda::runSettingsPhase(context.settings, vorunda::systemInfo(), commandLine ? commandLine : "");
+  vorunda::resolveServices(context.settings, vorunda::ownModuleResources());
+  vorunda::Win32Startup startup(context, instance, showCommand);
   const int exitCode = vorunda::runStartup(startup);
   // A scan thread may still be running (the window was closed during the scan), or a
   // version query that the start-up window's Cancel left behind: end the process here,

@@ -326,9 +326,4 @@ void loadSkinConfig(ModuleResources& resources, DateTimeFormat& formats, AppSett
       });
 }
 
-SkinConfig& skinConfig() {
-  static SkinConfig config;
-  return config;
-}
-
 }  // namespace vorunda

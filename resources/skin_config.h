@@ -140,7 +140,4 @@ UpdateStamp parseLastUpdate(std::u16string_view value);
 std::u16string formatLastUpdate(const UpdateStamp& stamp, std::u16string_view value,
                                 uint16_t langId, DateTimeFormat& formats);
 
-// The one record of the running program.
-SkinConfig& skinConfig();
-
 }  // namespace vorunda

@@ -179,9 +179,4 @@ std::u16string promptText(const UiStrings::Update& update) {
   return twoLinePrompt(update.line1, update.line2);
 }
 
-UiStrings& uiStrings() {
-  static UiStrings strings;
-  return strings;
-}
-
 }  // namespace vorunda

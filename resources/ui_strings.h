@@ -79,7 +79,4 @@ bool findStringsResource(ModuleResources& resources, uint16_t langId, std::u16st
 std::u16string promptText(const UiStrings::Connection& connection);
 std::u16string promptText(const UiStrings::Update& update);
 
-// The one record of the running program.
-UiStrings& uiStrings();
-
 }  // namespace vorunda

@@ -10,6 +10,7 @@
 
 #include "platform/win32/wide.h"
 #include "ui/com_owners.h"
+#include "ui/program_context.h"
 
 namespace vorunda {
 namespace {
@@ -162,9 +163,9 @@ class ControlAccessible final : public IAccessible {
 };
 
 // Handing an object out marshals it, which needs COM on the window's thread: initialised
-// there on the first question and kept until the thread ends.
-bool comReady() {
-  thread_local std::optional<ComScope> com;
+// there on the first question and kept with the program's context.
+bool comReady(HWND window) {
+  std::optional<ComScope>& com = contextOf(window).com;
   if (!com) com.emplace();
   return com->initialised();
 }
@@ -190,7 +191,7 @@ long standardRole(AccessRole role) {
 
 bool answerGetObject(HWND window, WPARAM wParam, LPARAM lParam, DescribeWindow describe,
                      LRESULT& result) {
-  if (LONG(lParam) != LONG(OBJID_CLIENT) || !describe || !comReady()) return false;
+  if (LONG(lParam) != LONG(OBJID_CLIENT) || !describe || !comReady(window)) return false;
   ComPtr<IAccessible> standard;
   if (FAILED(CreateStdAccessibleObject(window, OBJID_CLIENT, IID_IAccessible, standard.out())))
     return false;

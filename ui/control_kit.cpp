@@ -3,6 +3,7 @@
 
 #include "platform/win32/wide.h"
 #include "ui/control_texts.h"
+#include "ui/program_context.h"
 #include "ui/skin_picture_records.h"
 
 namespace vorunda {
@@ -31,14 +32,15 @@ void drawCaption(HDC dc, const std::u16string& text, const CaptionBox& box) {
   drawTextIn(dc, text, captionRect(box), captionFlags(box.alignment));
 }
 
-void stretchRowPicture(HDC dc, const ControlRow& row) {
+void stretchRowPicture(HDC dc, const ProgramContext& context, const ControlRow& row) {
   if (!row.picture || !row.place) return;
-  const SkinRect& place = skinConfig().rect.*row.place;
-  stretchImage(dc, skinImage(*row.picture), place.width, place.height);
+  const SkinRect& place = context.skin.rect.*row.place;
+  stretchImage(dc, skinImage(context.images, *row.picture), place.width, place.height);
 }
 
-FontGroup rowFontGroup(HDC dc, const ControlRow& row, bool transparent) {
-  return FontGroup(dc, skinFont(row.font), skinConfig().font.*row.font, transparent);
+FontGroup rowFontGroup(HDC dc, const ProgramContext& context, const ControlRow& row,
+                       bool transparent) {
+  return FontGroup(dc, skinFont(context.fonts, row.font), context.skin.font.*row.font, transparent);
 }
 
 RECT clientRect(HWND window) {

@@ -14,6 +14,8 @@
 
 namespace vorunda {
 
+struct ProgramContext;  // ui/program_context.h
+
 // BeginPaint/EndPaint.
 class PaintScope {
  public:
@@ -96,8 +98,9 @@ void drawCaption(HDC dc, const std::u16string& text, const CaptionBox& box);
 RECT clientRect(HWND window);
 
 // The row's picture scaled onto the row's place (0, 0, width, height); nothing without one.
-void stretchRowPicture(HDC dc, const ControlRow& row);
+void stretchRowPicture(HDC dc, const ProgramContext& context, const ControlRow& row);
 // The row's font group in effect (FontGroup of its font and record).
-FontGroup rowFontGroup(HDC dc, const ControlRow& row, bool transparent = true);
+FontGroup rowFontGroup(HDC dc, const ProgramContext& context, const ControlRow& row,
+                       bool transparent = true);
 
 }  // namespace vorunda

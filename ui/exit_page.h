@@ -4,19 +4,21 @@
 
 namespace vorunda {
 
+struct ProgramContext;  // ui/program_context.h
+
 // NextButton1's click: builds the exit page the first time, shows it later; only on the
 // results page.
-void openExitPage();
+void openExitPage(ProgramContext& context);
 
 // PreviousButton's click: the window goes back from the exit page to the results page
 // (through returnToResultsPage); only on the exit page.
-void backFromExitPage();
+void backFromExitPage(ProgramContext& context);
 
 // A radio button or label (1-4) went down; a changed choice is announced by the radio
 // buttons that lost and gained it.
-void chooseExit(int number);
+void chooseExit(ProgramContext& context, int number);
 
 // NextButton2's click: the chosen exit (links, reminder) and the main window closed.
-void carryOutExitChoice();
+void carryOutExitChoice(ProgramContext& context);
 
 }  // namespace vorunda

@@ -17,9 +17,12 @@
 #include "scan/detection_list.h"
 #include "ui/accessibility.h"
 #include "ui/list_view_model.h"
+#include "ui/skin_fonts.h"
 #include "ui/skin_images.h"
 
 namespace vorunda {
+
+struct ListViewShared;  // ui/list_view_shared.h
 
 // Everything the list draws with. Colours are COLORREF values; fonts and pictures are
 // owned by whoever made them and must outlive the list (the program keeps them for the
@@ -37,34 +40,32 @@ struct ListViewSkin {
 };
 
 // The list's skin from the program's records: place, colours, texts and encyclopedia
-// address from SkinConfig, UiStrings and AppSettings; fonts and pictures from the decoded
-// ones (skinFonts(), skinImages()), which must exist by then.
+// address from SkinConfig, UiStrings and AppSettings; fonts and pictures from the made and
+// decoded ones, which must exist by then.
 void fillListViewSkin(const SkinConfig& config, const UiStrings& strings, const AppSettings& settings,
-                      ListViewSkin& skin);
+                      const SkinFonts& fonts, const SkinImages& images, ListViewSkin& skin);
 
-// Creation, in this order, once: the frame as a child of `mainWindow` (registering its
-// class and making its pens), then the client inside it (registering its class, setting
-// the view state to its initial values and both scroll bars to their empty ranges, and
-// making the tooltip of cut names). Each returns the window, or null when it could not
-// be made; a list without its tooltip works, showing cut names cut.
-HWND createCustomListView(HWND mainWindow, const ListViewSkin& skin);
-HWND createCustomListViewClient();
+// Creation, in this order, once: the frame as a child of `parent` (registering its class
+// and making its pens), then the client inside it (registering its class with the ground
+// `background`, or a brush of its own when that is null, setting the view state to its
+// initial values and both scroll bars to their empty ranges, and making the tooltip of
+// cut names). Both windows keep `list`, which holds their shared state and must outlive
+// them. Each returns the window, or null when it could not be made; a list without its
+// tooltip works, showing cut names cut.
+HWND createCustomListView(HWND parent, ListViewShared& list, const ListViewSkin& skin);
+HWND createCustomListViewClient(ListViewShared& list, HBRUSH background);
 
 // The list the client shows from its next paint on; null shows nothing. The list must
 // outlive the windows (it lives until the message loop has ended).
-void showDetectionList(DetectionList* detections);
+void showDetectionList(ListViewShared& list, DetectionList* detections);
 
 // Opens (shows every location of) or closes a detection's block and repaints the list:
 // what a click on its box does.
-void setDetectionExpanded(Detection& detection, bool expanded);
-
-// The tooltip that shows a name cut at the divider whole, null before creation or when
-// it could not be made.
-HWND listNameTipWindow();
+void setDetectionExpanded(ListViewShared& list, Detection& detection, bool expanded);
 
 // The list's current detection: the one assistive programs are told of as the list's
 // name. For now the first detection of the shown list; null when it has none.
-const Detection* listCurrentDetection();
+const Detection* listCurrentDetection(const ListViewShared& list);
 
 // What assistive programs learn of the list's windows: a list, named by the current
 // detection's name and details (the column titles while there is none), focusable.
@@ -72,10 +73,6 @@ AccessFacts describeList(HWND window);
 
 // Announces the list's new name when the current detection is another than the one last
 // announced; the client's paints ask, and so may whatever moves the current detection.
-void announceCurrentDetection();
-
-// The list's client window, null before creation. The main window forwards WM_MOUSEWHEEL
-// to it, and the scan's hits invalidate it.
-HWND customListViewClientWindow();
+void announceCurrentDetection(ListViewShared& list);
 
 }  // namespace vorunda

@@ -1,6 +1,6 @@
 // What the two window classes of the results list share: the skin, the view state, the
 // shown list with its row index, the two pens and the tip that shows a cut name whole.
-// Only the user-interface thread touches it.
+// Both windows keep it in their user data. Only the user-interface thread touches it.
 #pragma once
 
 #include <windows.h>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/win32/wide.h"
+#include "scan/scan_observer.h"
 #include "ui/control_kit.h"
 #include "ui/list_row_index.h"
 #include "ui/list_view.h"
@@ -18,7 +19,8 @@ namespace vorunda {
 struct ListViewShared {
   ListViewSkin skin;
   ListViewState state;
-  HWND frame = nullptr, client = nullptr;
+  HWND frame = nullptr;
+  HWND client = nullptr;         // the main window forwards WM_MOUSEWHEEL to it
   HWND tip = nullptr;            // the tooltip of cut names, null when it could not be made
   size_t tipEntry = SIZE_MAX;    // the detection whose name the tip shows, SIZE_MAX: hidden
   bool hoverArmed = false;       // a hover report (TME_HOVER) has been asked for
@@ -26,10 +28,16 @@ struct ListViewShared {
   ListRowIndex rows;             // block start rows of `detections`
   Pen edgePen, backgroundPen;
   ListScrollAxis verticalSet, horizontalSet;  // the numbers each bar was last given
-  const Detection* spokenCurrent = nullptr;    // the current detection last announced
+  // The scan's repaint requests: the client's paint takes its bit; null for a list that
+  // no scan repaints.
+  PendingViews* pendingViews = nullptr;
+  const Detection* spokenCurrent = nullptr;  // the current detection last announced
 };
 
-ListViewShared& listViewShared();
+// The record a window of the list keeps (its user data).
+ListViewShared& listOf(HWND window);
+// Keeps the record of a list window's creation data (WM_NCCREATE's `creation`).
+void keepListOf(HWND window, LPARAM creation);
 
 // Registers a window class of the list: own device context, redrawn on resizing, with
 // `extraStyle` besides, the system cursor `cursor` and no background brush. Returns whether

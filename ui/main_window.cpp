@@ -1,13 +1,12 @@
 // The main window and the message loop.
 #include "ui/main_window.h"
 
-#include <shobjidl.h>
-
 #include "platform/win32/wide.h"
 #include "ui/control_kit.h"
 #include "ui/skin_images.h"
 #include "ui/startup_window.h"
-#include "ui/ui_state.h"
+#include "ui/program_context.h"
+#include "ui/taskbar_link.h"
 #include "ui/window_class.h"
 #include "ui/window_pages.h"
 
@@ -21,8 +20,8 @@ UINT taskbarButtonCreated = 0;
 
 // A fresh taskbar list each time the shell (re-)creates the taskbar button; the one it
 // replaces is released.
-void onTaskbarButtonCreated() {
-  TaskbarLink& link = taskbarLink();
+void onTaskbarButtonCreated(ProgramContext& context) {
+  TaskbarLink& link = *context.taskbar;
   if (!link.com) link.com.emplace();  // COM once for this thread, kept while the list is
   ComPtr<ITaskbarList3> list;
   CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList3,
@@ -31,14 +30,14 @@ void onTaskbarButtonCreated() {
   link.list = std::move(list);
 }
 
-LRESULT onCreate() {
-  if (appSettings().isWindows7) taskbarButtonCreated = RegisterWindowMessageW(L"TaskbarButtonCreated");
+LRESULT onCreate(const ProgramContext& context) {
+  if (context.settings.isWindows7) taskbarButtonCreated = RegisterWindowMessageW(L"TaskbarButtonCreated");
   return 0;
 }
 
-LRESULT onPaint(HWND window) {
+LRESULT onPaint(HWND window, const ProgramContext& context) {
   PaintScope paint(window);
-  const SkinImage& main = skinImages().main;
+  const SkinImage& main = context.images.main;
   if (main.dc) BitBlt(paint.dc(), 0, 0, 800, 575, main.dc, 0, 0, SRCCOPY);
   return 0;
 }
@@ -50,8 +49,8 @@ LRESULT onLeftButtonDown(HWND window) {
 }
 
 // Every wheel message that reaches the main window scrolls the results list.
-LRESULT onMouseWheel(WPARAM wParam, LPARAM lParam) {
-  if (HWND client = controls()[Control::CustomListViewClient])
+LRESULT onMouseWheel(const ProgramContext& context, WPARAM wParam, LPARAM lParam) {
+  if (HWND client = context.controls[Control::CustomListViewClient])
     SendMessageW(client, WM_MOUSEWHEEL, wParam, lParam);
   return 0;
 }
@@ -59,18 +58,26 @@ LRESULT onMouseWheel(WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (taskbarButtonCreated != 0 && message == taskbarButtonCreated && appSettings().isWindows7)
-    onTaskbarButtonCreated();
+  // The program's context comes as the creation data and stays as the window's user data,
+  // where every window of the program finds it (contextOf).
+  if (message == WM_NCCREATE) {
+    const auto* created = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(created->lpCreateParams));
+  }
+  auto* context = reinterpret_cast<ProgramContext*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!context) return DefWindowProcW(window, message, wParam, lParam);
+  if (taskbarButtonCreated != 0 && message == taskbarButtonCreated && context->settings.isWindows7)
+    onTaskbarButtonCreated(*context);
   if (message == bringForwardMessage()) {  // a second start of the program
     onBringForwardRequest();
     return 0;
   }
   switch (message) {
-    case WM_CREATE: return onCreate();
+    case WM_CREATE: return onCreate(*context);
     case WM_DESTROY: PostQuitMessage(0); return 0;
-    case WM_PAINT: return onPaint(window);
+    case WM_PAINT: return onPaint(window, *context);
     case WM_LBUTTONDOWN: return onLeftButtonDown(window);
-    case WM_MOUSEWHEEL: return onMouseWheel(wParam, lParam);
+    case WM_MOUSEWHEEL: return onMouseWheel(*context, wParam, lParam);
     default: return DefWindowProcW(window, message, wParam, lParam);
   }
 }
@@ -83,11 +90,11 @@ bool registerMainWindowClass(HINSTANCE instance) {
   return registerWindowClass(classSettings);
 }
 
-bool createMainWindow(HINSTANCE instance, int x, int y) {
-  mainWindow() = CreateWindowExW(0, kMainWindowClass, wide(uiStrings().scanner.windowTitle),
-                                 WS_POPUP, x, y, 800, 575, nullptr, nullptr, instance, nullptr);
-  createStartPageControls();
-  return mainWindow() != nullptr;
+bool createMainWindow(ProgramContext& context, HINSTANCE instance, int x, int y) {
+  context.mainWindow = CreateWindowExW(0, kMainWindowClass, wide(context.strings.scanner.windowTitle),
+                                       WS_POPUP, x, y, 800, 575, nullptr, nullptr, instance, &context);
+  createStartPageControls(context);
+  return context.mainWindow != nullptr;
 }
 
 int runMessageLoop() {

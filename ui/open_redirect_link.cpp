@@ -2,13 +2,14 @@
 #include "ui/open_redirect_link.h"
 
 #include "platform/shell_open.h"
-#include "ui/ui_state.h"
+#include "scan_thread/scan_thread.h"
+#include "ui/program_context.h"
 
 namespace vorunda {
 
-void OpenRedirectLink(LinkKind kind) {
-  const AppSettings& settings = appSettings();
-  const bool infected = scanResults().progress.counters.objectsDetected.load() > 0;
+void OpenRedirectLink(const ProgramContext& context, LinkKind kind) {
+  const AppSettings& settings = context.settings;
+  const bool infected = context.results->progress.counters.objectsDetected.load() > 0;
   openWithOneRetry(systemShellOpen(),
                    redirectLinkAddress(settings.services.redirectBase, kind, settings.langId,
                                        settings.refer, infected));

@@ -6,8 +6,11 @@
 
 namespace vorunda {
 
-// Builds the address of `kind` from the service address, langId, refer and, for the order
-// kinds, whether objectsDetected is above 0; opens it with one retry. Main thread only.
-void OpenRedirectLink(LinkKind kind);
+struct ProgramContext;  // ui/program_context.h
+
+// Builds the address of `kind` from the context's service address, langId, refer and, for
+// the order kinds, whether objectsDetected is above 0; opens it with one retry. Main
+// thread only.
+void OpenRedirectLink(const ProgramContext& context, LinkKind kind);
 
 }  // namespace vorunda

@@ -51,9 +51,8 @@ bool writeScanLogFile(HWND owner, const std::u16string& path, const std::u16stri
   return true;
 }
 
-void saveScanLog(HWND owner, const ScanResults& results, const OpenFile& open) {
-  const AppSettings& settings = appSettings();
-  const UiStrings& strings = uiStrings();
+void saveScanLog(HWND owner, const AppSettings& settings, const UiStrings& strings,
+                 const ScanResults& results, const OpenFile& open) {
   std::u16string path;
   if (!askScanLogPath(owner, defaultLogFileName(results.scanStartTime),
                       formatText(strings.log.title, settings.lastUpdateText), path))

@@ -28,7 +28,8 @@ bool writeScanLogFile(HWND owner, const std::u16string& path, const std::u16stri
 
 // The click of the save-log link: the Save dialog proposing scan_yyMMdd-HHmmss.log of the
 // scan's start, titled with the [log] Title and the last update; on confirmation the log
-// of `results` in the interface language is written and opened.
-void saveScanLog(HWND owner, const ScanResults& results, const OpenFile& open);
+// of `results` in the interface language of `strings` is written and opened.
+void saveScanLog(HWND owner, const AppSettings& settings, const UiStrings& strings,
+                 const ScanResults& results, const OpenFile& open);
 
 }  // namespace vorunda

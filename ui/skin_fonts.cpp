@@ -42,21 +42,16 @@ static_assert(sizeof kFontSlots / sizeof kFontSlots[0] == sizeof(SkinFonts) / si
 
 }  // namespace
 
-SkinFonts& skinFonts() {
-  static SkinFonts fonts{};
-  return fonts;
-}
-
-HFONT skinFont(FontSpec SkinConfig::Fonts::*group) {
+HFONT skinFont(const SkinFonts& fonts, FontSpec SkinConfig::Fonts::*group) {
   for (const FontSlot& slot : kFontSlots)
-    if (slot.fontSpec == group) return skinFonts().*slot.font;
+    if (slot.fontSpec == group) return fonts.*slot.font;
   return nullptr;
 }
 
-void createSkinFonts(const SkinConfig& config) {
+void createSkinFonts(SkinFonts& fonts, const SkinConfig& config) {
   for (const FontSlot& slot : kFontSlots) {
     const FontSpec& fontSpec = config.font.*slot.fontSpec;
-    skinFonts().*slot.font = Font(
+    fonts.*slot.font = Font(
         CreateFontW(fontSpec.size, 0, 0, 0, fontSpec.weight, DWORD(fontSpec.italic), DWORD(fontSpec.underline),
                     FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                     DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, wide(fontSpec.name)));

@@ -14,17 +14,16 @@ struct SkinFonts {  // one font per font prefix, named as SkinConfig::Fonts
       websiteUrl, button, radio, radioDetails, buyNowButton, indicator, licenseAgreementLink;
 };
 
-SkinFonts& skinFonts();  // the program's one record; all null until createSkinFonts
-
-// The font of the group `group` names in SkinConfig::Fonts; null for a null group.
-HFONT skinFont(FontSpec SkinConfig::Fonts::*group);
+// The font of `fonts` for the group `group` names in SkinConfig::Fonts; null for a null
+// group.
+HFONT skinFont(const SkinFonts& fonts, FontSpec SkinConfig::Fonts::*group);
 
 // The 20 CreateFontW calls in their order (Help, Warning, SaveLog, Stats, ObjectsDetected,
 // Scanning, ScannedFileName, ListViewHeader, ListViewMalwareName, ListViewLocations,
 // ListViewRisk, Info, Copyright, WebsiteURL, Button, Radio, RadioDetails, BuyNowButton,
 // Indicator, LicenseAgreementLink). Size is the cell height in pixels (a positive
 // height); Weight, Italic and Underline as CONFIG gives them. A font that cannot be made
-// stays null. Each call replaces (and deletes) the fonts of the call before.
-void createSkinFonts(const SkinConfig& config);
+// stays null. Each call replaces (and deletes) the fonts of the call before in `fonts`.
+void createSkinFonts(SkinFonts& fonts, const SkinConfig& config);
 
 }  // namespace vorunda

@@ -96,12 +96,9 @@ bool measure(HDC dc, HBITMAP bitmap, PictureSize& size) {
 
 }  // namespace
 
-SkinImages& skinImages() {
-  static SkinImages images;
-  return images;
+const SkinImage& skinImage(const SkinImages& images, PictureKey key) {
+  return imageOf(const_cast<SkinImages&>(images), key);
 }
-
-const SkinImage& skinImage(PictureKey key) { return imageOf(skinImages(), key); }
 
 SkinErrorBox setSkinErrorBox(SkinErrorBox box) {
   SkinErrorBox previous = errorBox;
@@ -109,7 +106,8 @@ SkinErrorBox setSkinErrorBox(SkinErrorBox box) {
   return previous;
 }
 
-void loadSkinImages(HINSTANCE module, const SkinConfig& config, const std::u16string& windowTitle) {
+void loadSkinImages(SkinImages& into, HINSTANCE module, const SkinConfig& config,
+                    const std::u16string& windowTitle) {
   static_assert(sizeof(BITMAPINFOHEADER) == 40, "the header GetDIBits fills");
   std::array<DecodedPicture, kPictureKeyCount> decoded;
   for (PictureKey key : kPictureDecodeOrder)
@@ -136,7 +134,7 @@ void loadSkinImages(HINSTANCE module, const SkinConfig& config, const std::u16st
     image.width = size.width;
     image.height = size.height;
   }
-  skinImages() = std::move(images);
+  into = std::move(images);
 }
 
 }  // namespace vorunda

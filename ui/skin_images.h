@@ -45,9 +45,8 @@ struct SkinImages {
   std::vector<Owned> owned;
 };
 
-SkinImages& skinImages();  // the program's one record
-// The picture of `key` in skinImages().
-const SkinImage& skinImage(PictureKey key);
+// The picture of `key` in `images`.
+const SkinImage& skinImage(const SkinImages& images, PictureKey key);
 
 // The two start-up messages of a picture that cannot be used.
 extern const char16_t kOleLoadPictureFailed[];  // "OleLoadPicture() failed!"
@@ -57,10 +56,11 @@ extern const char16_t kGetHandleFailed[];       // "picture->get_Handle() failed
 // records; shows "OleLoadPicture() failed!" / "picture->get_Handle() failed!" (caption
 // `windowTitle`, error icon, no owner) for a picture that fails, and goes on. A failed
 // picture keeps an empty device context and the size its record held (0 unless shared or
-// preset). The picture objects, bitmaps and device contexts live in skinImages() until
-// the next call, which starts from fresh size records, replaces the record and frees the
-// ones before.
-void loadSkinImages(HINSTANCE module, const SkinConfig& config, const std::u16string& windowTitle);
+// preset). The picture objects, bitmaps and device contexts live in `into` until the next
+// call, which starts from fresh size records, replaces the record and frees the ones
+// before.
+void loadSkinImages(SkinImages& into, HINSTANCE module, const SkinConfig& config,
+                    const std::u16string& windowTitle);
 
 // How loadSkinImages shows its messages: MessageBoxW with no owner and the error icon.
 // Tests put a counter in its place; returns the function it replaces.

@@ -18,15 +18,16 @@
 #include "platform/volumes.h"
 #include "platform/win32/wide.h"
 #include "platform/wow64.h"
-#include "ui/ui_state.h"
+#include "ui/program_context.h"
+#include "ui/taskbar_link.h"
 #include "ui/window_pages.h"
 
 namespace vorunda {
 namespace {
 
 // The control that shows `view`; null while it does not exist.
-HWND windowOfView(uint32_t view) {
-  const ControlWindows& c = controls();
+HWND windowOfView(const ProgramContext& context, uint32_t view) {
+  const ControlWindows& c = context.controls;
   switch (view) {
     case kScannedItemView: return c[Control::ScannedFileNameStatic];
     case kIndicatorView: return c[Control::IndicatorBar];
@@ -40,14 +41,14 @@ HWND windowOfView(uint32_t view) {
 
 // Invalidates the control of each pending view; a view without a control is taken, so
 // that it is not left pending. The paint of each control takes its bit.
-void invalidatePendingViews() {
-  const uint32_t pending = pendingViews().pending();
+void invalidatePendingViews(ProgramContext& context) {
+  const uint32_t pending = context.pendingViews.pending();
   for (uint32_t bit = 1; bit != 0 && bit <= pending; bit <<= 1) {
     if (!(pending & bit)) continue;
-    if (HWND window = windowOfView(bit))
+    if (HWND window = windowOfView(context, bit))
       InvalidateRect(window, nullptr, FALSE);
     else
-      pendingViews().take(bit);
+      context.pendingViews.take(bit);
   }
 }
 
@@ -57,56 +58,64 @@ void invalidatePendingViews() {
 // So the scan thread only marks its views, and the user-interface thread repaints the
 // marked ones on this frame timer while the scan runs.
 constexpr UINT kRepaintMilliseconds = 40;  // 25 frames a second
+constexpr UINT_PTR kRepaintTimer = 1;      // a timer of the main window
 
-void CALLBACK onRepaintTimer(HWND, UINT, UINT_PTR timer, DWORD) {
+void CALLBACK onRepaintTimer(HWND window, UINT, UINT_PTR timer, DWORD) {
+  ProgramContext& context = contextOf(window);
   // Read before the repaint: once the thread has ended, nothing marks views any more, so
   // this repaint is the last the timer owes.
-  const ScanResults& results = scanResults();
+  const ScanResults& results = *context.results;
   const bool scanEnded = results.ended.load(std::memory_order_acquire);
-  invalidatePendingViews();
+  invalidatePendingViews(context);
   if (!scanEnded) return;
-  KillTimer(nullptr, timer);
+  KillTimer(window, timer);
   // Every outcome of a posted lookup ends here, complete or not, so no failure can leave
   // the window waiting on the scan page. A scan given up at the connection prompt closed
   // the window instead.
-  if (results.lookupDone.load(std::memory_order_acquire)) showEndedScanResults();
+  if (results.lookupDone.load(std::memory_order_acquire)) showEndedScanResults(context);
 }
 
 class WindowScanHost final : public ScanHost {
  public:
+  explicit WindowScanHost(ProgramContext& context) : context_(context) {}
+
   // On the scan thread the views are only marked (the frame timer repaints them); on the
   // user-interface thread (the indicator timer, once a second) the controls are
   // invalidated at once. Only the controls are invalidated, never the main window, which
   // does not clip its children.
   void viewsChanged(uint32_t views) override {
-    pendingViews().mark(views);
-    if (GetCurrentThreadId() == userInterfaceThread_) invalidatePendingViews();
+    context_.pendingViews.mark(views);
+    if (GetCurrentThreadId() == userInterfaceThread_) invalidatePendingViews(context_);
   }
 
   void setUserInterfaceThread(DWORD thread) { userInterfaceThread_ = thread; }
 
   void scanStarting() override {
-    if (appSettings().isWindows7 && taskbarList()) {
-      taskbarList()->SetProgressState(mainWindow(), TBPF_NORMAL);
-      taskbarList()->SetProgressValue(
-          mainWindow(), scanResults().progress.counters.progressPercent.load(), 100);
+    ITaskbarList3* taskbar = taskbarListOf(context_);
+    if (context_.settings.isWindows7 && taskbar) {
+      taskbar->SetProgressState(context_.mainWindow, TBPF_NORMAL);
+      taskbar->SetProgressValue(context_.mainWindow,
+                                context_.results->progress.counters.progressPercent.load(), 100);
     }
   }
 
   bool retryConnection(const std::u16string& title, const std::u16string& message) override {
-    return MessageBoxW(mainWindow(), wide(message), wide(title), MB_YESNO) != IDNO;
+    return MessageBoxW(context_.mainWindow, wide(message), wide(title), MB_YESNO) != IDNO;
   }
 
-  void closeMainWindow() override { SendMessageW(mainWindow(), WM_CLOSE, 0, 0); }
+  void closeMainWindow() override { SendMessageW(context_.mainWindow, WM_CLOSE, 0, 0); }
 
  private:
+  ProgramContext& context_;
   DWORD userInterfaceThread_ = 0;
 };
 
 // What the scan thread takes with it; made on the main thread before it starts and never
-// freed (the thread may outlive the window).
+// freed (the thread may outlive the window, and with it the host and the results).
 struct ScanJob {
   ScanOptions options;
+  WindowScanHost& host;
+  ScanResults& results;
 };
 
 unsigned __stdcall scanThread(void* argument) {
@@ -119,27 +128,23 @@ unsigned __stdcall scanThread(void* argument) {
   // vorunda-scan --per-trace does, for comparison.
   if (systemEnvironment().variable(u"VORUNDA_PER_TRACE").empty())
     system.listing = &systemTreeListing();
-  runScan(system, job.options, windowScanHost(), scanResults());
+  runScan(system, job.options, job.host, job.results);
   return 0;
-}
-
-WindowScanHost& theWindowScanHost() {
-  static WindowScanHost* host = new WindowScanHost;
-  return *host;
 }
 
 }  // namespace
 
-ScanHost& windowScanHost() { return theWindowScanHost(); }
+bool startWindowScan(ProgramContext& context) {
+  const AppSettings& settings = context.settings;
+  const UiStrings& strings = context.strings;
+  // Like the job, the host is never freed: the scan thread may report into it after the
+  // window has gone, until the process ends.
+  WindowScanHost* host = new WindowScanHost(context);
+  ScanResults& results = *context.results;
+  ScanJob* job = new ScanJob{scanOptionsFor(settings, strings), *host, results};
 
-bool startWindowScan() {
-  const AppSettings& settings = appSettings();
-  const UiStrings& strings = uiStrings();
-  ScanJob* job = new ScanJob{scanOptionsFor(settings, strings)};
-
-  ScanResults& results = scanResults();
-  theWindowScanHost().setUserInterfaceThread(GetCurrentThreadId());
-  results.progress.setObserver(&windowScanHost());
+  host->setUserInterfaceThread(GetCurrentThreadId());
+  results.progress.setObserver(host);
   results.progress.setOnlineLookupText(strings.scanner.onlineLookup);
 
   const uintptr_t thread = _beginthreadex(nullptr, 0, scanThread, job, 0, nullptr);
@@ -150,7 +155,7 @@ bool startWindowScan() {
   CloseHandle(reinterpret_cast<HANDLE>(thread));
   // Without the timer the scan's views would not repaint until the user-interface thread
   // changes something itself; a thread timer fails only when the system is out of them.
-  SetTimer(nullptr, 0, kRepaintMilliseconds, onRepaintTimer);
+  SetTimer(context.mainWindow, kRepaintTimer, kRepaintMilliseconds, onRepaintTimer);
   return true;
 }
 

@@ -7,11 +7,10 @@
 
 namespace vorunda {
 
-// The host of the window's scan.
-ScanHost& windowScanHost();
+struct ProgramContext;  // ui/program_context.h
 
-// Starts the scan thread (not waited for, its handle not kept); false when the thread
-// could not be started.
-bool startWindowScan();
+// Starts the scan thread of `context`'s window (not waited for, its handle not kept), its
+// host reporting into `context`; false when the thread could not be started.
+bool startWindowScan(ProgramContext& context);
 
 }  // namespace vorunda

@@ -1,4 +1,4 @@
-// AppSettings: the process-wide settings, written only during start-up and read-only once
+// AppSettings: the program's settings, written only during start-up and read-only once
 // the main window exists.
 #pragma once
 
@@ -29,8 +29,5 @@ struct AppSettings {
   // resolved once at start-up (resolveServiceEndpoints).
   ServiceEndpoints services;
 };
-
-// The one record of the running program.
-AppSettings& appSettings();
 
 }  // namespace vorunda

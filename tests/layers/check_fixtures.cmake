@@ -12,7 +12,8 @@ set(cases
   "program_includes_server|1|app/main.cpp:2: includes server/web_text.h"
   "utils_includes_platform|1|utils/text.cpp:3: includes platform/registry.h"
   "reports_includes_ui|1|reports/log.cpp:3: includes ui/results_page.h"
-  "ui_includes_app|1|ui/window.cpp:3: includes app/settings_phase.h")
+  "ui_includes_app|1|ui/window.cpp:3: includes app/settings_phase.h"
+  "controls_mutable_static|1|ui/controls/panel.cpp:5: a static object under ui/controls/ that is not const")
 
 set(failures "")
 foreach(case IN LISTS cases)

@@ -27,12 +27,18 @@
 #include "ui/results_page.h"
 #include "ui/skin_fonts.h"
 #include "ui/skin_images.h"
-#include "ui/ui_state.h"
+#include "ui/program_context.h"
 #include "ui/window_pages.h"
 #include "utils/text.h"
 
 namespace vorunda {
 namespace {
+
+// The program context the tests' windows share, made once and kept, as WinMain's is.
+ProgramContext& context() {
+  static ProgramContext* made = new ProgramContext;
+  return *made;
+}
 
 void pumpMessages(DWORD milliseconds) {
   const DWORD start = GetTickCount();
@@ -111,27 +117,33 @@ const std::u16string kScanLine = u"C:\\Windows\\explorer.exe";
 // The skin, fonts and pictures once per process; the texts of `langId` each time.
 void loadInterface(uint16_t langId) {
   static bool loaded = false;
-  AppSettings& settings = appSettings();
-  settings.langId = langId;
-  loadUiStrings(ownModuleResources(), langId, uiStrings());
+  ProgramContext& c = context();
+  c.settings.langId = langId;
+  loadUiStrings(ownModuleResources(), langId, c.strings);
   if (loaded) return;
   loaded = true;
   int32_t exitChoice = 1;
-  loadSkinConfig(ownModuleResources(), systemDateTimeFormat(), settings, skinConfig(), exitChoice);
-  settings.services.redirectBase = u"http://127.0.0.1:9/redirect?";
-  createSkinFonts(skinConfig());
+  loadSkinConfig(ownModuleResources(), systemDateTimeFormat(), c.settings, c.skin, exitChoice);
+  c.settings.services.redirectBase = u"http://127.0.0.1:9/redirect?";
+  createSkinFonts(c.fonts, c.skin);
   HINSTANCE instance = GetModuleHandleW(nullptr);
   EXPECT_TRUE(registerMainWindowClass(instance)) << GetLastError();
-  loadSkinImages(instance, skinConfig(), uiStrings().scanner.windowTitle);
-  uiBrushes().white = Brush(CreateSolidBrush(RGB(255, 255, 255)));
-  uiBrushes().listBackground = Brush(CreateSolidBrush(RGB(255, 255, 255)));
+  loadSkinImages(c.images, instance, c.skin, c.strings.scanner.windowTitle);
+  c.brushes.white = Brush(CreateSolidBrush(RGB(255, 255, 255)));
+  c.brushes.listBackground = Brush(CreateSolidBrush(RGB(255, 255, 255)));
 }
+
+ScanResults& results() { return *context().results; }
+InterfaceState& state() { return context().state; }
+const UiStrings& strings() { return context().strings; }
+HWND windowOf(Control control) { return context().controls[control]; }
 
 // A fresh main window on the start page, with a scan's counts and scan line but no
 // detection yet.
 void openStartPage() {
-  releaseScanResults();
-  ScanResults& results = scanResults();
+  releaseScanResults(context());
+  context().results = std::make_unique<ScanResults>();
+  ScanResults& results = *context().results;
   results.progress.counters.filesScanned = kFiles;
   results.progress.counters.tracesScanned = kTraces;
   results.progress.counters.progressPercent = kPercent;
@@ -139,36 +151,36 @@ void openStartPage() {
   results.traceDatabaseVerified = true;
   results.lookupStatus = 200;
   results.lookupOutcome = LookupOutcome::Complete;
-  controls() = ControlWindows();
-  interfaceState() = InterfaceState();
-  interfaceState().exitChoice = 2;
-  ASSERT_TRUE(createMainWindow(GetModuleHandleW(nullptr), 112, 96)) << GetLastError();
-  ShowWindow(mainWindow(), SW_SHOW);
+  context().controls = ControlWindows();
+  state() = InterfaceState();
+  state().exitChoice = 2;
+  ASSERT_TRUE(createMainWindow(context(), GetModuleHandleW(nullptr), 112, 96)) << GetLastError();
+  ShowWindow(context().mainWindow, SW_SHOW);
   pumpMessages(200);
 }
 
 // The scan page as Start leaves it, without a scan thread: the box, its link and Start
 // hidden, the bar and the scan caption shown.
 void toScanPage() {
-  PageDriver& driver = windowPageDriver();
+  WindowPageDriver driver(context());
   driver.hide(Control::LicenseAgreementCheckBox);
   driver.hide(Control::LicenseAgreementLink);
   driver.hide(Control::StartButton);
   driver.show(Control::IndicatorBar);
   driver.show(Control::ScanningStatic);
-  interfaceState().pageState = PageState::StartAndScan;
+  state().pageState = PageState::StartAndScan;
   pumpMessages(200);
 }
 
 // The detections arrive, the scan ends and the results page shows.
 void toResultsPage() {
-  ScanResults& results = scanResults();
+  ScanResults& results = *context().results;
   results.detections.addTraceHit(u"Trojan.Example", RiskLevel::High, u"C:\\example\\a");
   results.detections.addTraceHit(u"Trojan.Example", RiskLevel::High, u"C:\\example\\b");
   results.detections.addFileHit(u"Worm.Sample", u"C:\\example\\worm.exe");
   results.progress.counters.objectsDetected = kDetections;
   results.progress.counters.detectionCount = kDetections;
-  showEndedScanResults();
+  showEndedScanResults(context());
   pumpMessages(200);
 }
 
@@ -185,7 +197,7 @@ std::u16string listName(const UiStrings& strings) {
          detectionDetailText(strings.scanner, DetectionSource::Trace, 2, RiskLevel::High);
 }
 ResultsPage finishedPage(const UiStrings& strings) {
-  return resultsPageFor(strings, scanVerdict(scanResults()), kDetections);
+  return resultsPageFor(strings, scanVerdict(results()), kDetections);
 }
 
 // Every control: its role and its name as the page shows it.
@@ -198,7 +210,7 @@ const std::vector<ControlCase>& controlCases() {
       {Control::HelpButton, ROLE_SYSTEM_PUSHBUTTON, [](S s) { return s.scanner.help; }},
       {Control::HelpStatic, ROLE_SYSTEM_LINK, [](S s) { return s.scanner.help; }},
       {Control::ScannedFileNameStatic, ROLE_SYSTEM_STATICTEXT,
-       [](S) { return scanResults().progress.scannedItemText.get(); }},
+       [](S) { return results().progress.scannedItemText.get(); }},
       {Control::CustomListView, ROLE_SYSTEM_LIST, listName},
       {Control::CustomListViewClient, ROLE_SYSTEM_LIST, listName},
       {Control::LinkStatic, ROLE_SYSTEM_LINK, [](S s) { return s.scanner.websiteUrl; }},
@@ -259,7 +271,7 @@ std::set<Control> checkPage(const char* page, bool finalValues) {
   SCOPED_TRACE(page);
   std::set<Control> seen;
   for (const ControlCase& c : controlCases()) {
-    const HWND window = controls()[c.control];
+    const HWND window = windowOf(c.control);
     if (!window || !IsWindowVisible(window)) continue;
     SCOPED_TRACE(controlName(c.control));
     seen.insert(c.control);
@@ -273,7 +285,7 @@ std::set<Control> checkPage(const char* page, bool finalValues) {
       EXPECT_FALSE(read.name.empty());
       continue;
     }
-    EXPECT_EQ(toUtf8(read.name), toUtf8(c.name(uiStrings())));
+    EXPECT_EQ(toUtf8(read.name), toUtf8(c.name(strings())));
   }
   return seen;
 }
@@ -288,7 +300,7 @@ class AccessibilityWin32 : public ::testing::TestWithParam<uint16_t> {
     loadInterface(GetParam());
   }
   void TearDown() override {
-    if (mainWindow() && IsWindow(mainWindow())) DestroyWindow(mainWindow());
+    if (context().mainWindow && IsWindow(context().mainWindow)) DestroyWindow(context().mainWindow);
     pumpMessages(50);
     if (hook_) UnhookWinEvent(hook_);
     CoUninitialize();
@@ -312,9 +324,9 @@ TEST_P(AccessibilityWin32, EveryControlOnEveryPageHasItsRoleAndName) {
   EXPECT_TRUE(seen.count(Control::IndicatorBar));
   toResultsPage();
   for (Control c : checkPage("results page", true)) seen.insert(c);
-  openExitPage();
+  openExitPage(context());
   pumpMessages(200);
-  ASSERT_EQ(interfaceState().pageState, PageState::Exit);
+  ASSERT_EQ(state().pageState, PageState::Exit);
   for (Control c : checkPage("exit page", true)) seen.insert(c);
   for (const ControlCase& c : controlCases())
     EXPECT_TRUE(seen.count(c.control)) << controlName(c.control) << " shown on no page";
@@ -324,15 +336,15 @@ TEST_P(AccessibilityWin32, EveryControlOnEveryPageHasItsRoleAndName) {
 // counter's new count and the list's first detection are announced as new names.
 TEST_P(AccessibilityWin32, StatesAndTheirChangesAreAnnounced) {
   openStartPage();
-  const HWND box = controls()[Control::LicenseAgreementCheckBox];
+  const HWND box = windowOf(Control::LicenseAgreementCheckBox);
   ASSERT_TRUE(box);
-  EXPECT_TRUE(interfaceState().termsAccepted);
+  EXPECT_TRUE(state().termsAccepted);
   EXPECT_TRUE(checkedState(box));
   for (bool ticked : {false, true}) {
     heard().clear();
     SendMessageW(box, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
     pumpMessages(100);
-    EXPECT_EQ(interfaceState().termsAccepted, ticked);
+    EXPECT_EQ(state().termsAccepted, ticked);
     EXPECT_EQ(checkedState(box), ticked);
     EXPECT_TRUE(announced(EVENT_OBJECT_STATECHANGE, box)) << "ticked: " << ticked;
   }
@@ -346,21 +358,21 @@ TEST_P(AccessibilityWin32, StatesAndTheirChangesAreAnnounced) {
   EXPECT_TRUE(announced(EVENT_OBJECT_FOCUS, box));
 
   toScanPage();
-  const HWND files = controls()[Control::TopLeftPanelStatic];
-  const HWND client = controls()[Control::CustomListViewClient];
+  const HWND files = windowOf(Control::TopLeftPanelStatic);
+  const HWND client = windowOf(Control::CustomListViewClient);
   ASSERT_TRUE(files && client);
-  EXPECT_EQ(readClient(client).name, detectionSpokenName(uiStrings().scanner, nullptr));
+  EXPECT_EQ(readClient(client).name, detectionSpokenName(strings().scanner, nullptr));
   heard().clear();
-  scanResults().progress.counters.filesScanned = kFiles + 1;
-  scanResults().detections.addTraceHit(u"Adware.First", RiskLevel::Low, u"C:\\first");
+  results().progress.counters.filesScanned = kFiles + 1;
+  results().detections.addTraceHit(u"Adware.First", RiskLevel::Low, u"C:\\first");
   InvalidateRect(files, nullptr, FALSE);
   InvalidateRect(client, nullptr, FALSE);
   pumpMessages(200);
   EXPECT_TRUE(announced(EVENT_OBJECT_NAMECHANGE, files));
-  EXPECT_EQ(readClient(files).name, filesPanelText(uiStrings(), kFiles + 1));
+  EXPECT_EQ(readClient(files).name, filesPanelText(strings(), kFiles + 1));
   EXPECT_TRUE(announced(EVENT_OBJECT_NAMECHANGE, client));
   EXPECT_EQ(toUtf8(readClient(client).name),
-            toUtf8(u"Adware.First, " + detectionDetailText(uiStrings().scanner,
+            toUtf8(u"Adware.First, " + detectionDetailText(strings().scanner,
                                                           DetectionSource::Trace, 1,
                                                           RiskLevel::Low)));
   // A repaint with the same count and the same first detection announces nothing.
@@ -372,13 +384,13 @@ TEST_P(AccessibilityWin32, StatesAndTheirChangesAreAnnounced) {
   EXPECT_FALSE(announced(EVENT_OBJECT_NAMECHANGE, client));
 
   toResultsPage();
-  openExitPage();
+  openExitPage(context());
   pumpMessages(200);
   HWND radios[4];
-  for (int i = 0; i < 4; ++i) radios[i] = controls()[Control(int(Control::Radio1) + i)];
+  for (int i = 0; i < 4; ++i) radios[i] = windowOf(Control(int(Control::Radio1) + i));
   for (int i = 0; i < 4; ++i) EXPECT_EQ(checkedState(radios[i]), i == 1) << "radio " << i + 1;
   heard().clear();
-  SendMessageW(controls()[Control::Radio3Static], WM_LBUTTONDOWN, 0, MAKELPARAM(3, 3));
+  SendMessageW(windowOf(Control::Radio3Static), WM_LBUTTONDOWN, 0, MAKELPARAM(3, 3));
   pumpMessages(100);
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(checkedState(radios[i]), i == 2) << "radio " << i + 1;

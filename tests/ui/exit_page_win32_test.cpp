@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <thread>
 #include <sstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "utils/placeholders.h"
 #include "utils/text.h"
 #include "reports/scan_log.h"
+#include "scan_thread/scan_thread.h"
 #include "resources/skin_config.h"
 #include "resources/ui_strings.h"
 #include "ui/http_recorder.h"
@@ -27,11 +29,17 @@
 #include "ui/redirect_links.h"
 #include "ui/skin_fonts.h"
 #include "ui/skin_images.h"
-#include "ui/ui_state.h"
+#include "ui/program_context.h"
 #include "ui/window_pages.h"
 
 namespace vorunda {
 namespace {
+
+// The program context the tests' windows share, made once and kept, as WinMain's is.
+ProgramContext& context() {
+  static ProgramContext* made = new ProgramContext;
+  return *made;
+}
 
 void pumpMessages(DWORD milliseconds) {
   const DWORD start = GetTickCount();
@@ -56,27 +64,28 @@ void loadInterfaceOnce() {
   static bool loaded = false;
   if (loaded) return;
   loaded = true;
-  AppSettings& settings = appSettings();
+  AppSettings& settings = context().settings;
   settings.langId = 0x0409;
-  loadUiStrings(ownModuleResources(), settings.langId, uiStrings());
+  loadUiStrings(ownModuleResources(), settings.langId, context().strings);
   int32_t exitChoice = 1;
-  loadSkinConfig(ownModuleResources(), systemDateTimeFormat(), settings, skinConfig(), exitChoice);
-  interfaceState().exitChoice = exitChoice;
+  loadSkinConfig(ownModuleResources(), systemDateTimeFormat(), settings, context().skin, exitChoice);
+  context().state.exitChoice = exitChoice;
   settings.services.redirectBase = u"http://127.0.0.1:9/redirect?";
-  createSkinFonts(skinConfig());
+  createSkinFonts(context().fonts, context().skin);
   HINSTANCE instance = GetModuleHandleW(nullptr);
   EXPECT_TRUE(registerMainWindowClass(instance)) << GetLastError();
-  loadSkinImages(instance, skinConfig(), uiStrings().scanner.windowTitle);
-  uiBrushes().white = Brush(CreateSolidBrush(RGB(255, 255, 255)));
-  uiBrushes().listBackground = Brush(CreateSolidBrush(RGB(255, 255, 255)));
+  loadSkinImages(context().images, instance, context().skin, context().strings.scanner.windowTitle);
+  context().brushes.white = Brush(CreateSolidBrush(RGB(255, 255, 255)));
+  context().brushes.listBackground = Brush(CreateSolidBrush(RGB(255, 255, 255)));
 }
 
 // A fresh main window on the results page of a finished scan with `detections` trace
 // detections, as the switch at the scan's end leaves it.
 void openResultsPage(int detections, int32_t exitChoice) {
   loadInterfaceOnce();
-  releaseScanResults();
-  ScanResults& results = scanResults();
+  releaseScanResults(context());
+  context().results = std::make_unique<ScanResults>();
+  ScanResults& results = *context().results;
   for (int i = 0; i < detections; ++i)
     results.detections.addTraceHit(u"Trojan.Example" + decimalText(i), RiskLevel::High,
                                    u"C:\\example\\" + decimalText(i));
@@ -85,21 +94,21 @@ void openResultsPage(int detections, int32_t exitChoice) {
   results.traceDatabaseVerified = true;
   results.lookupStatus = 200;
   results.lookupOutcome = LookupOutcome::Complete;
-  controls() = ControlWindows();
-  InterfaceState& state = interfaceState();
+  context().controls = ControlWindows();
+  InterfaceState& state = context().state;
   state = InterfaceState();
   state.exitChoice = exitChoice;
-  ASSERT_TRUE(createMainWindow(GetModuleHandleW(nullptr), 112, 96)) << GetLastError();
-  ShowWindow(mainWindow(), SW_SHOW);
+  ASSERT_TRUE(createMainWindow(context(), GetModuleHandleW(nullptr), 112, 96)) << GetLastError();
+  ShowWindow(context().mainWindow, SW_SHOW);
   // As Start leaves the start page (without starting a scan): the terms box, its link and
   // Start hidden, the scan caption shown.
-  PageDriver& driver = windowPageDriver();
+  WindowPageDriver driver(context());
   driver.hide(Control::LicenseAgreementCheckBox);
   driver.hide(Control::LicenseAgreementLink);
   driver.hide(Control::StartButton);
   driver.show(Control::ScanningStatic);
   state.pageState = PageState::StartAndScan;
-  showEndedScanResults();
+  showEndedScanResults(context());
   ASSERT_EQ(state.pageState, PageState::Results);
   pumpMessages(300);
 }
@@ -118,7 +127,7 @@ struct Named {
 // The results page's controls that exist (the results list's frame only once the list is
 // built into the program).
 std::vector<Named> resultsControls() {
-  const ControlWindows& c = controls();
+  const ControlWindows& c = context().controls;
   std::vector<Named> all = {{"list", c[Control::CustomListView]},       {"left panel", c[Control::TopLeftPanelStatic]},
           {"middle panel", c[Control::TopMiddlePanelStatic]}, {"right panel", c[Control::TopRightPanelStatic]},
           {"scan line", c[Control::ScannedFileNameStatic]}, {"info", c[Control::InfoWindow]},
@@ -131,7 +140,7 @@ std::vector<Named> resultsControls() {
 }
 
 std::vector<Named> exitControls() {
-  const ControlWindows& c = controls();
+  const ControlWindows& c = context().controls;
   std::vector<Named> all = {{"previous", c[Control::PreviousButton]}};
   for (int i = 0; i < 4; ++i) {
     all.push_back({"radio", c[Control(int(Control::Radio1) + i)]});
@@ -172,45 +181,45 @@ TEST(ExitPageWin32, ThereAndBackThenRescan) {
   const std::u16string title = u"Vorunda";
   reminderExists(title, true);
   openResultsPage(2, 2);
-  ASSERT_NE(controls()[Control::SaveLogStatic], nullptr) << "the save-log link is created with the page";
+  ASSERT_NE(context().controls[Control::SaveLogStatic], nullptr) << "the save-log link is created with the page";
   const std::vector<bool> resultsPage = visibility(resultsControls());
   EXPECT_GE(resultsPage.size(), 9u);
   for (size_t i = 0; i < resultsPage.size(); ++i)
     EXPECT_TRUE(resultsPage[i]) << resultsControls()[i].name;
 
-  click(controls()[Control::NextButton1]);
-  EXPECT_EQ(interfaceState().pageState, PageState::Exit);
-  EXPECT_EQ(interfaceState().exitPageBuilt, 1);
-  EXPECT_EQ(interfaceState().exitChoice, 2) << "the shipped skin preselects choice 2";
+  click(context().controls[Control::NextButton1]);
+  EXPECT_EQ(context().state.pageState, PageState::Exit);
+  EXPECT_EQ(context().state.exitPageBuilt, 1);
+  EXPECT_EQ(context().state.exitChoice, 2) << "the shipped skin preselects choice 2";
   for (const Named& n : resultsControls()) EXPECT_FALSE(IsWindowVisible(n.window)) << n.name;
   const std::vector<Named> exitPage = exitControls();
   for (const Named& n : exitPage) EXPECT_TRUE(n.window && IsWindowVisible(n.window)) << n.name;
   pauseForScreenshot();
 
-  click(controls()[Control::Radio3Static], WM_LBUTTONDOWN);  // the Rescan label
-  EXPECT_EQ(interfaceState().exitChoice, 3);
-  click(controls()[Control::Radio1], WM_LBUTTONUP);  // radio buttons react to the button going down
-  EXPECT_EQ(interfaceState().exitChoice, 3);
-  click(controls()[Control::Radio1DetailsStatic], WM_LBUTTONDOWN);  // details do not react
-  EXPECT_EQ(interfaceState().exitChoice, 3);
+  click(context().controls[Control::Radio3Static], WM_LBUTTONDOWN);  // the Rescan label
+  EXPECT_EQ(context().state.exitChoice, 3);
+  click(context().controls[Control::Radio1], WM_LBUTTONUP);  // radio buttons react to the button going down
+  EXPECT_EQ(context().state.exitChoice, 3);
+  click(context().controls[Control::Radio1DetailsStatic], WM_LBUTTONDOWN);  // details do not react
+  EXPECT_EQ(context().state.exitChoice, 3);
 
   for (int round = 0; round < 2; ++round) {
-    click(controls()[Control::PreviousButton]);
-    EXPECT_EQ(interfaceState().pageState, PageState::Results);
+    click(context().controls[Control::PreviousButton]);
+    EXPECT_EQ(context().state.pageState, PageState::Results);
     EXPECT_EQ(visibility(resultsControls()), resultsPage);
     for (const Named& n : exitControls()) EXPECT_FALSE(IsWindowVisible(n.window)) << n.name;
     if (round == 0) pauseForScreenshot();
-    click(controls()[Control::NextButton1]);
-    EXPECT_EQ(interfaceState().pageState, PageState::Exit);
+    click(context().controls[Control::NextButton1]);
+    EXPECT_EQ(context().state.pageState, PageState::Exit);
     for (size_t i = 0; i < exitPage.size(); ++i) {
       EXPECT_EQ(exitControls()[i].window, exitPage[i].window) << "created once";
       EXPECT_TRUE(IsWindowVisible(exitPage[i].window)) << exitPage[i].name;
     }
-    EXPECT_EQ(interfaceState().exitChoice, 3);
+    EXPECT_EQ(context().state.exitChoice, 3);
   }
 
-  const HWND window = mainWindow();
-  click(controls()[Control::NextButton2]);
+  const HWND window = context().mainWindow;
+  click(context().controls[Control::NextButton2]);
   EXPECT_FALSE(IsWindow(window)) << "Next closes the main window";
   EXPECT_TRUE(reminderExists(title, true)) << "the reminder is in the scheduler";
 }
@@ -221,11 +230,11 @@ TEST(ExitPageWin32, DeepScanOpensTwoPagesTwoSecondsApart) {
   HttpRecorder recorder(L"exit_page_links.txt");
   const std::wstring& record = recorder.record;
   openResultsPage(0, 2);
-  click(controls()[Control::NextButton1]);
-  ASSERT_EQ(interfaceState().exitChoice, 2);
-  const HWND window = mainWindow();
+  click(context().controls[Control::NextButton1]);
+  ASSERT_EQ(context().state.exitChoice, 2);
+  const HWND window = context().mainWindow;
   const DWORD before = GetTickCount();
-  click(controls()[Control::NextButton2]);
+  click(context().controls[Control::NextButton2]);
   const DWORD took = GetTickCount() - before;
   EXPECT_FALSE(IsWindow(window));
   EXPECT_GE(took, 2000u);
@@ -244,13 +253,13 @@ TEST(ExitPageWin32, NoChoiceThenOrder) {
   HttpRecorder recorder(L"exit_page_links.txt");
   const std::wstring& record = recorder.record;
   openResultsPage(1, 7);
-  click(controls()[Control::NextButton1]);
-  click(controls()[Control::NextButton2]);
-  EXPECT_TRUE(IsWindow(mainWindow())) << "no choice: Next does nothing";
-  click(controls()[Control::Radio1], WM_LBUTTONDOWN);
-  EXPECT_EQ(interfaceState().exitChoice, 1);
-  const HWND window = mainWindow();
-  click(controls()[Control::NextButton2]);
+  click(context().controls[Control::NextButton1]);
+  click(context().controls[Control::NextButton2]);
+  EXPECT_TRUE(IsWindow(context().mainWindow)) << "no choice: Next does nothing";
+  click(context().controls[Control::Radio1], WM_LBUTTONDOWN);
+  EXPECT_EQ(context().state.exitChoice, 1);
+  const HWND window = context().mainWindow;
+  click(context().controls[Control::NextButton2]);
   EXPECT_FALSE(IsWindow(window));
   const std::vector<RecordedLink> links = recordedLinks(record, 1);
   ASSERT_EQ(links.size(), 1u);
@@ -262,7 +271,7 @@ TEST(ExitPageWin32, NoChoiceThenOrder) {
 // composed from this scan's results.
 TEST(ExitPageWin32, SaveLogLinkWritesTheScansLog) {
   openResultsPage(3, 2);
-  ScanResults& results = scanResults();
+  ScanResults& results = *context().results;
   results.progress.counters.filesScanned = 45;
   results.progress.counters.tracesScanned = 53743;
   results.processCount = 8;
@@ -274,7 +283,7 @@ TEST(ExitPageWin32, SaveLogLinkWritesTheScansLog) {
   const std::wstring path = std::wstring(temp) + L"exit-page-test.log";
   DeleteFileW(path.c_str());
   const std::u16string title =
-      formatText(uiStrings().log.title, appSettings().lastUpdateText);
+      formatText(context().strings.log.title, context().settings.lastUpdateText);
   std::wstring proposed;
   std::thread helper([&] {
     HWND dialog = nullptr;
@@ -289,21 +298,21 @@ TEST(ExitPageWin32, SaveLogLinkWritesTheScansLog) {
     SetDlgItemTextW(dialog, box, path.c_str());
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   });
-  click(controls()[Control::SaveLogStatic]);
+  click(context().controls[Control::SaveLogStatic]);
   helper.join();
   EXPECT_EQ(proposed, L"scan_100319-231644.log");
 
   std::ifstream file(path.c_str(), std::ios::binary);
   const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   const std::u16string expected =
-      scanLogText(uiStrings(), appSettings(), results, systemDateTimeFormat());
+      scanLogText(context().strings, context().settings, results, systemDateTimeFormat());
   EXPECT_EQ(written, utf16leBytes(expected));
   EXPECT_NE(expected.find(u"C:\\example\\2 Trojan.Example2\r\n"), std::u16string::npos);
   EXPECT_NE(expected.find(u"Scan start: 3/19/2010 23:16:44\r\n"), std::u16string::npos);
   EXPECT_NE(expected.find(u"Scan time: 0:01:23\r\n"), std::u16string::npos);
   file.close();
   DeleteFileW(path.c_str());
-  DestroyWindow(mainWindow());
+  DestroyWindow(context().mainWindow);
   pumpMessages(100);
 }
 

@@ -20,10 +20,17 @@
 #include "scan/detection_list.h"
 #include "scan/scan_counters.h"
 #include "ui/list_view.h"
+#include "ui/list_view_shared.h"
 
 using namespace vorunda;
 
 namespace {
+
+// The record the benchmark's list windows share.
+ListViewShared& listViewShared() {
+  static ListViewShared list;
+  return list;
+}
 
 LRESULT CALLBACK hostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(window, message, wParam, lParam);
@@ -181,8 +188,8 @@ int main(int argc, char** argv) {
   skin.strings.file2 = u"%d active files";
   skin.strings.riskHigh = u"high risk";
   skin.plusBox.width = skin.plusBox.height = 9;
-  createCustomListView(host, skin);
-  HWND client = createCustomListViewClient();
+  createCustomListView(host, listViewShared(), skin);
+  HWND client = createCustomListViewClient(listViewShared(), nullptr);
   UpdateWindow(host);
   pump();
   std::printf("before any list: USER objects %lu, GDI objects %lu, windows %ld\n",
@@ -199,7 +206,7 @@ int main(int argc, char** argv) {
     const double plantStart = now();
     std::unique_ptr<DetectionList> list = plantedList(progress, detections);
     const double planted = now() - plantStart;
-    showDetectionList(list.get());
+    showDetectionList(listViewShared(), list.get());
     SendMessageW(client, WM_VSCROLL, SB_TOP, 0);
     const double firstStart = now();
     UpdateWindow(client);
@@ -239,7 +246,7 @@ int main(int argc, char** argv) {
     std::printf("  paint at the end, after a one-row scroll %9.2f %8.2f\n", bottomScrolled.median,
                 bottomScrolled.best);
     std::printf("  USER objects %lu, GDI objects %lu, windows %ld\n", userObjects, gdiObjects, windows);
-    showDetectionList(nullptr);
+    showDetectionList(listViewShared(), nullptr);
   }
   std::printf("\nyardstick: one screenful drawn with plain calls %6.2f %8.2f\n", yardstick.median, yardstick.best);
   std::printf("yardstick: the scroll bar alone moved by one      %6.2f %8.2f\n", barYardstick.median,

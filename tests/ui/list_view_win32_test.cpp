@@ -26,6 +26,13 @@
 namespace vorunda {
 namespace {
 
+// The record the tests' list windows share, kept for the whole run as the program keeps
+// its own.
+ListViewShared& listViewShared() {
+  static ListViewShared list;
+  return list;
+}
+
 constexpr int kHostX = 50, kHostY = 50, kHostWidth = 800, kHostHeight = 575;
 constexpr int kListX = 40, kListY = 228, kListWidth = 720, kListHeight = 180;
 // Screen position of the client's top-left pixel.
@@ -36,8 +43,8 @@ const COLORREF kNameColor = RGB(0, 97, 199), kLocationsColor = RGB(140, 140, 150
 const COLORREF kPlusInk = RGB(40, 60, 120), kIconInk = RGB(200, 120, 0);
 
 LRESULT CALLBACK hostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_MOUSEWHEEL && customListViewClientWindow())
-    return SendMessageW(customListViewClientWindow(), message, wParam, lParam);
+  if (message == WM_MOUSEWHEEL && listViewShared().client)
+    return SendMessageW(listViewShared().client, message, wParam, lParam);
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -224,14 +231,14 @@ SCROLLINFO scrollInfo(int bar) {
   SCROLLINFO info = {};
   info.cbSize = sizeof info;
   info.fMask = SIF_ALL;
-  GetScrollInfo(customListViewClientWindow(), bar, &info);
+  GetScrollInfo(listViewShared().client, bar, &info);
   return info;
 }
 
 bool barVisible(LONG object) {
   SCROLLBARINFO info = {};
   info.cbSize = sizeof info;
-  GetScrollBarInfo(customListViewClientWindow(), object, &info);
+  GetScrollBarInfo(listViewShared().client, object, &info);
   return !(info.rgstate[0] & STATE_SYSTEM_INVISIBLE);
 }
 
@@ -270,9 +277,9 @@ class ResultsList : public ::testing::Test {
     RegisterClassExW(&wc);
     host_ = CreateWindowExW(0, wc.lpszClassName, L"Results list test", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN,
                             kHostX, kHostY, kHostWidth, kHostHeight, nullptr, nullptr, wc.hInstance, nullptr);
-    createCustomListView(host_, testSkin());
-    createCustomListViewClient();
-    showDetectionList(list_);
+    createCustomListView(host_, listViewShared(), testSkin());
+    createCustomListViewClient(listViewShared(), nullptr);
+    showDetectionList(listViewShared(), list_);
     SetForegroundWindow(host_);
     pump(500);
   }
@@ -355,15 +362,15 @@ TEST_F(ResultsList, PlusBoxExpandsAndTheScrollRangeFollows) {
 
 TEST_F(ResultsList, WidestExpandedLineShowsTheHorizontalBar) {
   Detection* tool = entry(3);
-  setDetectionExpanded(*tool, true);
+  setDetectionExpanded(listViewShared(), *tool, true);
   pump(400);
   EXPECT_TRUE(barVisible(OBJID_HSCROLL));
   const SCROLLINFO h = scrollInfo(SB_HORZ);
   EXPECT_GT(h.nMax, kListWidth);
-  SendMessageW(customListViewClientWindow(), WM_HSCROLL, SB_LINERIGHT, 0);
+  SendMessageW(listViewShared().client, WM_HSCROLL, SB_LINERIGHT, 0);
   pump(200);
   EXPECT_EQ(listViewShared().state.horizontal.position, 4);
-  SendMessageW(customListViewClientWindow(), WM_HSCROLL, SB_RIGHT, 0);
+  SendMessageW(listViewShared().client, WM_HSCROLL, SB_RIGHT, 0);
   pump(300);
   snapshot("list-scrolled-sideways");
   EXPECT_EQ(listViewShared().state.horizontal.position, h.nMax - int(listViewShared().state.horizontal.page));
@@ -373,7 +380,7 @@ TEST_F(ResultsList, WidestExpandedLineShowsTheHorizontalBar) {
   EXPECT_EQ(screen_.count(10, 20, 19, 29, kPlusInk), 0);
 
   // Collapsed again the lines are gone: the bar hides and the view returns to the left.
-  setDetectionExpanded(*tool, false);
+  setDetectionExpanded(listViewShared(), *tool, false);
   pump(400);
   EXPECT_FALSE(barVisible(OBJID_HSCROLL));
   EXPECT_EQ(listViewShared().state.horizontal.position, 0);
@@ -444,7 +451,7 @@ TEST_F(ResultsList, PaintsWhileTheScanAppends) {
   ScanProgress progress;
   DetectionList growing(progress);
   growing.addFileHit(u"Growing.First", u"C:\\first.exe");
-  showDetectionList(&growing);
+  showDetectionList(listViewShared(), &growing);
   std::atomic<bool> done{false};
   std::thread scan([&] {
     for (int k = 0; k < 400; ++k) {
@@ -455,20 +462,20 @@ TEST_F(ResultsList, PaintsWhileTheScanAppends) {
   });
   int paints = 0;
   while (!done) {
-    for (Detection* d = growing.first(); d; d = d->next()) setDetectionExpanded(*d, true);
-    InvalidateRect(customListViewClientWindow(), nullptr, TRUE);
-    UpdateWindow(customListViewClientWindow());
+    for (Detection* d = growing.first(); d; d = d->next()) setDetectionExpanded(listViewShared(), *d, true);
+    InvalidateRect(listViewShared().client, nullptr, TRUE);
+    UpdateWindow(listViewShared().client);
     ++paints;
   }
   scan.join();
-  for (Detection* d = growing.first(); d; d = d->next()) setDetectionExpanded(*d, true);
-  InvalidateRect(customListViewClientWindow(), nullptr, TRUE);
+  for (Detection* d = growing.first(); d; d = d->next()) setDetectionExpanded(listViewShared(), *d, true);
+  InvalidateRect(listViewShared().client, nullptr, TRUE);
   pump(300);
   EXPECT_GT(paints, 0);
   EXPECT_EQ(growing.size(), 151u);
   EXPECT_EQ(growing.rowCount(), 151u + 401u);
   EXPECT_EQ(scrollInfo(SB_VERT).nMax, int(growing.rowCount()) - 1);
-  showDetectionList(list_);
+  showDetectionList(listViewShared(), list_);
   pump(300);
 }
 
@@ -524,10 +531,10 @@ std::u16string tipText() {
   wchar_t text[1024] = {};
   TTTOOLINFOW tool = {};
   tool.cbSize = TTTOOLINFOW_V2_SIZE;
-  tool.hwnd = customListViewClientWindow();
+  tool.hwnd = listViewShared().client;
   tool.uId = 1;
   tool.lpszText = text;
-  SendMessageW(listNameTipWindow(), TTM_GETTEXTW, WPARAM(1024), LPARAM(&tool));
+  SendMessageW(listViewShared().tip, TTM_GETTEXTW, WPARAM(1024), LPARAM(&tool));
   return std::u16string(reinterpret_cast<const char16_t*>(text));
 }
 
@@ -541,7 +548,7 @@ TEST_F(ResultsList, LongNameIsCutAtTheDividerAndShownWholeInATip) {
   DetectionList longList(progress);
   longList.addFileHit(longName, u"C:\\Users\\Public\\downloader.exe");
   longList.addFileHit(u"Worm.Win32.Short", u"C:\\short.exe");
-  showDetectionList(&longList);
+  showDetectionList(listViewShared(), &longList);
   mouseTo(kClientX + 600, kClientY + 140);
   pump(300);
   screen_.capture();
@@ -550,7 +557,7 @@ TEST_F(ResultsList, LongNameIsCutAtTheDividerAndShownWholeInATip) {
   EXPECT_GT(screen_.count(divider - 40, 0, divider - kNameGap, 16, kNameColor), 5);
   EXPECT_EQ(screen_.count(divider - kNameGap, 0, 718, 16, kNameColor), 0);
   EXPECT_GT(screen_.dark(divider + 4, 0, 640, 16), 20) << "the detail text";
-  HWND tip = listNameTipWindow();
+  HWND tip = listViewShared().tip;
   ASSERT_NE(tip, nullptr);
   EXPECT_FALSE(IsWindowVisible(tip));
 
@@ -582,7 +589,7 @@ TEST_F(ResultsList, LongNameIsCutAtTheDividerAndShownWholeInATip) {
     ASSERT_EQ(links.size(), 1u);
     EXPECT_EQ(links[0].address, encyclopediaBaseForTest() + "/en/malware/?" + toUtf8(longName));
   }
-  showDetectionList(list_);
+  showDetectionList(listViewShared(), list_);
   pump(300);
 }
 
@@ -623,11 +630,11 @@ void plant(DetectionList& list, int detections) {
 // Shows `list`, painted, scrolled to the top and to the end; returns what the process
 // holds then.
 GuiObjects showAndScroll(DetectionList& list) {
-  showDetectionList(&list);
+  showDetectionList(listViewShared(), &list);
   pump(300);
-  SendMessageW(customListViewClientWindow(), WM_VSCROLL, SB_BOTTOM, 0);
+  SendMessageW(listViewShared().client, WM_VSCROLL, SB_BOTTOM, 0);
   pump(300);
-  SendMessageW(customListViewClientWindow(), WM_VSCROLL, SB_TOP, 0);
+  SendMessageW(listViewShared().client, WM_VSCROLL, SB_TOP, 0);
   pump(300);
   return guiObjects();
 }
@@ -649,7 +656,7 @@ TEST_F(ResultsList, HundredThousandDetections) {
               withFew.windows);
   std::printf("GUI objects with %d detections: USER %ld, GDI %ld, windows %ld\n", kMany, withMany.user,
               withMany.gdi, withMany.windows);
-  EXPECT_TRUE(IsWindowVisible(customListViewClientWindow()));
+  EXPECT_TRUE(IsWindowVisible(listViewShared().client));
   EXPECT_LE(withMany.windows, withFew.windows + 1);
   EXPECT_LE(withMany.user, withFew.user + 10);
   EXPECT_LE(withMany.gdi, withFew.gdi + 10);
@@ -664,7 +671,7 @@ TEST_F(ResultsList, HundredThousandDetections) {
 
   // At the end the last page shows rows 199991 to 199999: the name rows of detections
   // 99996 (medium), 99997, 99998 (high) and 99999 (medium) in client rows 1, 3, 5, 7.
-  SendMessageW(customListViewClientWindow(), WM_VSCROLL, SB_BOTTOM, 0);
+  SendMessageW(listViewShared().client, WM_VSCROLL, SB_BOTTOM, 0);
   pump(300);
   snapshot("list-hundred-thousand-end");
   EXPECT_EQ(listViewShared().state.vertical.position, 2 * kMany - 9);
@@ -690,13 +697,13 @@ TEST_F(ResultsList, HundredThousandDetections) {
   while (last->next()) last = last->next();
   EXPECT_TRUE(last->expanded);
   EXPECT_EQ(scrollInfo(SB_VERT).nMax, 2 * kMany + 1);
-  SendMessageW(customListViewClientWindow(), WM_VSCROLL, SB_BOTTOM, 0);
+  SendMessageW(listViewShared().client, WM_VSCROLL, SB_BOTTOM, 0);
   pump(300);
   screen_.capture();
   EXPECT_GT(screen_.count(46, 8 * 16, 400, 9 * 16, kLocationsColor), 20) << "the third location line";
 
   // And back to the top.
-  SendMessageW(customListViewClientWindow(), WM_VSCROLL, SB_TOP, 0);
+  SendMessageW(listViewShared().client, WM_VSCROLL, SB_TOP, 0);
   pump(300);
   screen_.capture();
   EXPECT_EQ(listViewShared().state.vertical.position, 0);
@@ -704,7 +711,7 @@ TEST_F(ResultsList, HundredThousandDetections) {
   EXPECT_TRUE(Screen::similar(screen_.at(kClientX + 690, kClientY + 2 * 16 + 1), kHighRisk1));
   const GuiObjects afterAll = guiObjects();
   EXPECT_LE(afterAll.windows, withFew.windows + 1);
-  showDetectionList(list_);
+  showDetectionList(listViewShared(), list_);
   pump(300);
 }
 

@@ -22,6 +22,16 @@
 namespace vorunda {
 namespace {
 
+// The records the tests load into; each load replaces what the one before made.
+SkinImages& skinImages() {
+  static SkinImages images;
+  return images;
+}
+SkinFonts& skinFonts() {
+  static SkinFonts fonts;
+  return fonts;
+}
+
 const std::u16string kTitle = u"Vorunda picture test";
 
 struct Box {
@@ -98,7 +108,7 @@ unsigned rgbAt(HDC dc, int x, int y) {
 TEST(SkinImagesWin32, ShippedPicturesDecodeWithTheirSizesAndPixels) {
   CountedBoxes counted;
   const SkinConfig config = shippedSkin();
-  loadSkinImages(self(), config, kTitle);
+  loadSkinImages(skinImages(), self(), config, kTitle);
   EXPECT_TRUE(boxes.empty());
 
   std::vector<HDC> dcs;
@@ -156,7 +166,7 @@ TEST(SkinImagesWin32, AFailedPictureShowsItsMessageOnceAndTheRestLoads) {
     CountedBoxes counted;
     SkinConfig config = shippedSkin();
     config.picture.*c.changed = c.resource;
-    loadSkinImages(self(), config, kTitle);
+    loadSkinImages(skinImages(), self(), config, kTitle);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(toUtf8(boxes[0].text), toUtf8(c.expectedMessage));
     EXPECT_EQ(toUtf8(boxes[0].caption), toUtf8(kTitle));
@@ -186,7 +196,7 @@ TEST(SkinImagesWin32, SizeRecordsIgnorePicturesOfOtherSizes) {
   config.picture.indicatorFullImage = u"IDR_MAIN";    // 800 x 575 beside a 720 x 20 empty bar
   config.picture.unselectedRadioButtonImage = u"IDR_MAIN";
   config.picture.checkedCheckBoxImage = u"IDR_BUTTON";
-  loadSkinImages(self(), config, kTitle);
+  loadSkinImages(skinImages(), self(), config, kTitle);
   EXPECT_TRUE(boxes.empty());
   const SkinImages& images = skinImages();
   EXPECT_EQ(selectedBitmapSize(images.main.dc).cx, 239);
@@ -257,7 +267,7 @@ TEST(SkinImagesWin32, TheRealMessageBoxShowsTheFailure) {
       Sleep(seen.count == before ? 20 : 300);  // give a closed box time to go
     }
   });
-  loadSkinImages(self(), config, kTitle);
+  loadSkinImages(skinImages(), self(), config, kTitle);
   done = true;
   closer.join();
   EXPECT_EQ(seen.count, 1);
@@ -272,7 +282,7 @@ TEST(SkinImagesWin32, TheRealMessageBoxShowsTheFailure) {
 
 TEST(SkinFontsWin32, FontsAsConfigDescribesThem) {
   const SkinConfig config = shippedSkin();
-  createSkinFonts(config);
+  createSkinFonts(skinFonts(), config);
   using F = SkinConfig::Fonts;
   const struct {
     const char* prefix;
@@ -341,7 +351,7 @@ TEST(SkinFontsWin32, AnyNonZeroItalicIsOn) {
   SkinConfig config = shippedSkin();
   config.font.copyright.italic = 5;  // anything but 0 is on
   config.font.copyright.underline = 0;
-  createSkinFonts(config);
+  createSkinFonts(skinFonts(), config);
   LOGFONTW logFont{};
   ASSERT_TRUE(GetObjectW(skinFonts().copyright, sizeof logFont, &logFont));
   EXPECT_NE(logFont.lfItalic, 0);
@@ -353,8 +363,8 @@ TEST(SkinFontsWin32, AnyNonZeroItalicIsOn) {
 TEST(SkinOwnersWin32, LoadingAgainFreesTheFormerFontsAndPictures) {
   CountedBoxes counted;
   const SkinConfig config = shippedSkin();
-  createSkinFonts(config);
-  loadSkinImages(self(), config, kTitle);
+  createSkinFonts(skinFonts(), config);
+  loadSkinImages(skinImages(), self(), config, kTitle);
   const HFONT formerFonts[] = {skinFonts().help, skinFonts().button, skinFonts().licenseAgreementLink};
   const HDC formerDcs[] = {skinImages().main.dc, skinImages().plusBox.dc, skinImages().infoBox.dc};
   std::vector<HGDIOBJ> formerBitmaps;
@@ -365,8 +375,8 @@ TEST(SkinOwnersWin32, LoadingAgainFreesTheFormerFontsAndPictures) {
   }
   for (HFONT font : formerFonts) ASSERT_EQ(GetObjectType(font), DWORD(OBJ_FONT));
 
-  createSkinFonts(config);
-  loadSkinImages(self(), config, kTitle);
+  createSkinFonts(skinFonts(), config);
+  loadSkinImages(skinImages(), self(), config, kTitle);
   for (HFONT font : formerFonts) EXPECT_EQ(GetObjectType(font), 0u);
   for (HDC dc : formerDcs) EXPECT_EQ(GetObjectType(dc), 0u);
   for (HGDIOBJ bitmap : formerBitmaps) EXPECT_EQ(GetObjectType(bitmap), 0u);

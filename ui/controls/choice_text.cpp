@@ -4,7 +4,7 @@
 #include "platform/win32/wide.h"
 #include "ui/control_kit.h"
 #include "ui/controls.h"
-#include "ui/ui_state.h"
+#include "ui/program_context.h"
 
 namespace vorunda {
 namespace {
@@ -28,23 +28,25 @@ const ChoiceTexts& textsOf(int number) {
 
 }  // namespace
 
-std::u16string choiceLabelName(const ControlRow& row) {
-  return uiStrings().exit.*textsOf(row.choice).label;
+std::u16string choiceLabelName(const ProgramContext& context, const ControlRow& row) {
+  return context.strings.exit.*textsOf(row.choice).label;
 }
 
-std::u16string choiceDetailsName(const ControlRow& row) {
-  return uiStrings().exit.*textsOf(row.choice).details;
+std::u16string choiceDetailsName(const ProgramContext& context, const ControlRow& row) {
+  return context.strings.exit.*textsOf(row.choice).details;
 }
 
-void paintChoiceLabel(HWND, HDC dc, const ControlRow& row) {
-  FontGroup group = rowFontGroup(dc, row);
-  const std::u16string& text = uiStrings().exit.*textsOf(row.choice).label;
+void paintChoiceLabel(HWND window, HDC dc, const ControlRow& row) {
+  ProgramContext& context = contextOf(window);
+  FontGroup group = rowFontGroup(dc, context, row);
+  const std::u16string& text = context.strings.exit.*textsOf(row.choice).label;
   TextOutW(dc, 0, 0, wide(text), int(text.size()));
 }
 
 void paintChoiceDetails(HWND window, HDC dc, const ControlRow& row) {
-  FontGroup group = rowFontGroup(dc, row);
-  drawTextIn(dc, uiStrings().exit.*textsOf(row.choice).details, clientRect(window), 0);
+  ProgramContext& context = contextOf(window);
+  FontGroup group = rowFontGroup(dc, context, row);
+  drawTextIn(dc, context.strings.exit.*textsOf(row.choice).details, clientRect(window), 0);
 }
 
 }  // namespace vorunda

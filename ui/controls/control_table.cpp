@@ -2,15 +2,16 @@
 #include "ui/controls/control_table.h"
 
 #include "platform/win32/wide.h"
+#include "scan_thread/scan_thread.h"
 #include "ui/control_kit.h"
 #include "ui/control_texts.h"
 #include "ui/controls.h"
 #include "ui/exit_page.h"
 #include "ui/list_view.h"
 #include "ui/open_redirect_link.h"
+#include "ui/program_context.h"
 #include "ui/results_page.h"
 #include "ui/skin_picture_records.h"
-#include "ui/ui_state.h"
 #include "ui/window_class.h"
 #include "ui/window_pages.h"
 
@@ -32,7 +33,7 @@ constexpr ControlRow row(Control control, const wchar_t* className, ControlPaint
 // A picture with a caption on it, in the Button group unless told, clicked on release.
 constexpr ControlRow pictureButton(Control control, const wchar_t* className,
                                    SkinRect R::*place, PictureKey picture,
-                                   CaptionBox C::*caption, std::u16string (*text)(),
+                                   CaptionBox C::*caption, std::u16string (*text)(const UiStrings&),
                                    ControlClick click, bool passClickOn = false,
                                    FontSpec F::*font = &F::button) {
   return row(control, className, paintPictureButton)
@@ -84,49 +85,51 @@ constexpr ControlRow choiceDetails(Control control, const wchar_t* className, Sk
       .spoken(AccessRole::StaticText, choiceDetailsName);
 }
 
-uint32_t filesScanned() { return scanResults().progress.counters.filesScanned.load(); }
-uint32_t tracesScanned() { return scanResults().progress.counters.tracesScanned.load(); }
-uint32_t objectsDetected() { return scanResults().progress.counters.objectsDetected.load(); }
+uint32_t filesScanned(const ScanResults& r) { return r.progress.counters.filesScanned.load(); }
+uint32_t tracesScanned(const ScanResults& r) { return r.progress.counters.tracesScanned.load(); }
+uint32_t objectsDetected(const ScanResults& r) { return r.progress.counters.objectsDetected.load(); }
 
-constexpr Counter kFilesCounter{
-    kFilesPanelView, filesScanned, [](uint32_t n) { return filesPanelText(uiStrings(), n); }, false};
-constexpr Counter kTracesCounter{
-    kTracesPanelView, tracesScanned, [](uint32_t n) { return tracesPanelText(uiStrings(), n); },
-    false};
-constexpr Counter kObjectsCounter{
-    kDetectionsPanelView, objectsDetected,
-    [](uint32_t n) { return objectsPanelText(uiStrings(), n); }, true};
+constexpr Counter kFilesCounter{kFilesPanelView, filesScanned, filesPanelText, false};
+constexpr Counter kTracesCounter{kTracesPanelView, tracesScanned, tracesPanelText, false};
+constexpr Counter kObjectsCounter{kDetectionsPanelView, objectsDetected, objectsPanelText, true};
 
-void openHelpLink(HWND) { OpenRedirectLink(LinkKind::Help); }
+void openLink(HWND window, LinkKind kind) { OpenRedirectLink(contextOf(window), kind); }
+void openHelpLink(HWND window) { openLink(window, LinkKind::Help); }
 
-std::u16string helpText() { return uiStrings().scanner.help; }
-std::u16string termsText() { return uiStrings().scanner.licenseAgreement; }
+std::u16string helpText(const UiStrings& s) { return s.scanner.help; }
+std::u16string termsText(const UiStrings& s) { return s.scanner.licenseAgreement; }
 
-// The results page's texts as its panels draw them.
-ResultsPage shownResultsPage() {
-  const ScanResults& results = scanResults();
-  return resultsPageFor(uiStrings(), scanVerdict(results),
+// The names of the controls that show the scan's state, as they draw it.
+ResultsPage shownResultsPage(const ProgramContext& context) {
+  const ScanResults& results = *context.results;
+  return resultsPageFor(context.strings, scanVerdict(results),
                         results.progress.counters.detectionCount.load());
 }
-std::u16string infoText() { return shownResultsPage().info; }
-std::u16string warningText() {
-  const ResultsPage page = shownResultsPage();
+std::u16string infoName(const ProgramContext& context, const ControlRow&) {
+  return shownResultsPage(context).info;
+}
+std::u16string warningName(const ProgramContext& context, const ControlRow&) {
+  const ResultsPage page = shownResultsPage(context);
   return page.warningCause.empty() ? page.warning : page.warning + u" " + page.warningCause;
 }
-std::u16string scanLineText() { return scanResults().progress.scannedItemText.get(); }
-std::u16string barText() {
-  return indicatorText(scanResults().progress.counters.progressPercent.load());
+std::u16string scanLineName(const ProgramContext& context, const ControlRow&) {
+  return context.results->progress.scannedItemText.get();
+}
+std::u16string barName(const ProgramContext& context, const ControlRow&) {
+  return indicatorText(context.results->progress.counters.progressPercent.load());
 }
 
-HWND createListFrame(const ControlRow&) {
+HWND createListFrame(ProgramContext& context, const ControlRow&) {
   ListViewSkin skin;
-  fillListViewSkin(skinConfig(), uiStrings(), appSettings(), skin);
-  return createCustomListView(mainWindow(), skin);
+  fillListViewSkin(context.skin, context.strings, context.settings, context.fonts, context.images,
+                   skin);
+  return createCustomListView(context.mainWindow, context.list, skin);
 }
 
-HWND createListClient(const ControlRow&) {
-  HWND client = createCustomListViewClient();
-  showDetectionList(&scanResults().detections);
+HWND createListClient(ProgramContext& context, const ControlRow&) {
+  context.list.pendingViews = &context.pendingViews;
+  HWND client = createCustomListViewClient(context.list, context.brushes.listBackground.get());
+  showDetectionList(context.list, &context.results->detections);
   return client;
 }
 
@@ -138,15 +141,14 @@ const std::array<ControlRow, kControlCount> kRows = {
         .in(&F::indicator)
         .hidden()
         .procedureOf(indicatorBarProc)
-        .titled(barText)
-        .spoken(AccessRole::ProgressBar),
+        .spoken(AccessRole::ProgressBar, barName),
     row(Control::CloseButton, L"CloseButton")
         .at(&R::closeButton)
-        .clicks([](HWND) { SendMessageW(mainWindow(), WM_CLOSE, 0, 0); }, true)
+        .clicks([](HWND window) { SendMessageW(contextOf(window).mainWindow, WM_CLOSE, 0, 0); }, true)
         .spoken(AccessRole::PushButton, closeButtonName),
     row(Control::MinimizeButton, L"MinimizeButton")
         .at(&R::minimizeButton)
-        .clicks([](HWND) { ShowWindow(mainWindow(), SW_MINIMIZE); }, true)
+        .clicks([](HWND window) { ShowWindow(contextOf(window).mainWindow, SW_MINIMIZE); }, true)
         .spoken(AccessRole::PushButton, minimizeButtonName),
     row(Control::HelpButton, L"HelpButton", paintHelpButton)
         .at(&R::helpButton, ControlSize::Picture)
@@ -165,20 +167,20 @@ const std::array<ControlRow, kControlCount> kRows = {
     row(Control::ScannedFileNameStatic, L"ScannedFileNameStatic", paintScanLine)
         .at(&R::scannedFileNameStatic)
         .in(&F::scannedFileName)
-        .titled(scanLineText),
+        .spoken(AccessRole::StaticText, scanLineName),
     row(Control::CustomListView, L"CustomListView").at(&R::resultsListView).createdBy(createListFrame),
     row(Control::CustomListViewClient, L"CustomListViewClient").createdBy(createListClient),
     row(Control::LinkStatic, L"LinkStatic", paintWebsiteLink)
         .at(&R::websiteUrlBox)
         .in(&F::websiteUrl)
-        .titled([] { return uiStrings().scanner.websiteUrl; })
-        .clicks([](HWND) { OpenRedirectLink(LinkKind::Home); }, true)
+        .titled([](const UiStrings& s) { return s.scanner.websiteUrl; })
+        .clicks([](HWND window) { openLink(window, LinkKind::Home); }, true)
         .hand()
         .spoken(AccessRole::Link),
     row(Control::BottomLeftStatic, L"BottomLeftStatic", paintNoticeLine)
         .at(&R::copyrightBox)
         .in(&F::copyright)
-        .titled([] { return uiStrings().scanner.copyrightText; }),
+        .titled([](const UiStrings& s) { return s.scanner.copyrightText; }),
     counterPanel(Control::TopLeftPanelStatic, L"TopLeftPanelStatic", &R::processesScanned,
                  PictureKey::ProcessesScanned, &C::processesScannedText, kFilesCounter),
     counterPanel(Control::TopMiddlePanelStatic, L"TopMiddlePanelStatic", &R::malwareTracesScanned,
@@ -188,16 +190,16 @@ const std::array<ControlRow, kControlCount> kRows = {
     row(Control::ScanningStatic, L"ScanningStatic", paintScanningCaption)
         .at(&R::scanningStatic)
         .in(&F::scanning)
-        .titled([] { return uiStrings().scanner.scanning; })
+        .titled([](const UiStrings& s) { return s.scanner.scanning; })
         .hidden(),
     pictureButton(Control::StartButton, L"StartButton", &R::startButton, PictureKey::StartButton,
-                  &C::startButtonText, [] { return uiStrings().scanner.start; },
-                  [](HWND) { startClicked(windowPageDriver(), interfaceState()); }),
+                  &C::startButtonText, [](const UiStrings& s) { return s.scanner.start; },
+                  [](HWND window) { clickStart(contextOf(window)); }),
     row(Control::LicenseAgreementCheckBox, L"LicenseAgreementCheckBox", paintTermsBox)
         .at(&R::licenseAgreementCheckBox, ControlSize::CheckBox)
         .titled(termsText)
         .clicks([](HWND box) {
-          termsBoxClicked(windowPageDriver(), interfaceState());
+          clickTermsBox(contextOf(box));
           announceStateChange(box);
         })
         .spoken(AccessRole::CheckBox),
@@ -205,27 +207,27 @@ const std::array<ControlRow, kControlCount> kRows = {
         .at(&R::licenseAgreementLink)
         .in(&F::licenseAgreementLink)
         .titled(termsText)
-        .clicks([](HWND) { OpenRedirectLink(LinkKind::License); })
+        .clicks([](HWND window) { openLink(window, LinkKind::License); })
         .hand()
         .spoken(AccessRole::Link),
     // The results page.
     pictureButton(Control::NextButton1, L"NextButton1", &R::nextButton1, PictureKey::NextButton1,
-                  &C::nextButton1Text, [] { return uiStrings().scanner.next; },
-                  [](HWND) { openExitPage(); }),
+                  &C::nextButton1Text, [](const UiStrings& s) { return s.scanner.next; },
+                  [](HWND window) { openExitPage(contextOf(window)); }),
     pictureButton(Control::BuyNowButton, L"BuyNowButton", &R::buyNowButton,
                   PictureKey::BuyNowButton, &C::buyNowButtonText,
-                  [] { return uiStrings().scanner.buyNow; },
-                  [](HWND) { OpenRedirectLink(LinkKind::Order); }, false, &F::buyNowButton),
+                  [](const UiStrings& s) { return s.scanner.buyNow; },
+                  [](HWND window) { openLink(window, LinkKind::Order); }, false, &F::buyNowButton),
     row(Control::InfoWindow, L"InfoWindow", paintInfoPanel)
         .at(&R::infoBox)
         .drawing(PictureKey::InfoBox)
         .in(&F::info)
         .captioned(&C::infoBoxText)
-        .titled(infoText),
+        .spoken(AccessRole::StaticText, infoName),
     row(Control::SaveLogStatic, L"SaveLogStatic", paintSaveLogLink)
         .at(&R::saveLogButton)
         .in(&F::saveLog)
-        .titled([] { return uiStrings().scanner.saveLog; })
+        .titled([](const UiStrings& s) { return s.scanner.saveLog; })
         .clicks(saveLogClicked, true)
         .hand()
         .spoken(AccessRole::Link),
@@ -234,12 +236,12 @@ const std::array<ControlRow, kControlCount> kRows = {
         .drawing(PictureKey::Warning)
         .in(&F::warning)
         .captioned(&C::warningText)
-        .titled(warningText),
+        .spoken(AccessRole::StaticText, warningName),
     // The exit page.
     pictureButton(Control::PreviousButton, L"PreviousButton", &R::previousButton,
                   PictureKey::PreviousButton, &C::previousButtonText,
-                  [] { return uiStrings().scanner.previous; },
-                  [](HWND) { backFromExitPage(); }),
+                  [](const UiStrings& s) { return s.scanner.previous; },
+                  [](HWND window) { backFromExitPage(contextOf(window)); }),
     choiceButton(Control::Radio1, L"Radio1", &R::radio1, 1),
     choiceButton(Control::Radio2, L"Radio2", &R::radio2, 2),
     choiceButton(Control::Radio3, L"Radio3", &R::radio3, 3),
@@ -253,8 +255,8 @@ const std::array<ControlRow, kControlCount> kRows = {
     choiceDetails(Control::Radio3DetailsStatic, L"Radio3DetailsStatic", &R::radio3InfoBox, 3),
     choiceDetails(Control::Radio4DetailsStatic, L"Radio4DetailsStatic", &R::radio4InfoBox, 4),
     pictureButton(Control::NextButton2, L"NextButton2", &R::nextButton2, PictureKey::NextButton2,
-                  &C::nextButton2Text, [] { return uiStrings().exit.next; },
-                  [](HWND) { carryOutExitChoice(); }, true),
+                  &C::nextButton2Text, [](const UiStrings& s) { return s.exit.next; },
+                  [](HWND window) { carryOutExitChoice(contextOf(window)); }, true),
 };
 
 }  // namespace
@@ -298,15 +300,15 @@ LRESULT CALLBACK controlWindowProc(HWND window, UINT message, WPARAM wParam, LPA
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-SkinRect controlPlace(const ControlRow& row) {
-  const SkinConfig& skin = skinConfig();
+SkinRect controlPlace(const ProgramContext& context, const ControlRow& row) {
+  const SkinConfig& skin = context.skin;
   SkinRect place = row.place ? skin.rect.*row.place : SkinRect{};
   switch (row.size) {
     case ControlSize::Own: break;
     case ControlSize::Picture:
       if (row.picture) {
-        place.width = skinImage(*row.picture).width;
-        place.height = skinImage(*row.picture).height;
+        place.width = skinImage(context.images, *row.picture).width;
+        place.height = skinImage(context.images, *row.picture).height;
       }
       break;
     case ControlSize::CheckBox:
@@ -321,15 +323,14 @@ SkinRect controlPlace(const ControlRow& row) {
   return place;
 }
 
-HWND createControl(const ControlRow& row) {
+HWND createControl(ProgramContext& context, const ControlRow& row) {
   WindowClassSettings classSettings{row.className, row.procedure ? row.procedure : controlWindowProc};
   classSettings.cursor = row.cursor == ControlCursor::Hand ? IDC_HAND : IDC_ARROW;
   registerWindowClass(classSettings);  // a failure shows as a failed creation
-  const SkinRect place = controlPlace(row);
-  return CreateWindowExW(0, row.className, wide(controlName(row)),
-                         WS_CHILD | (row.visible ? WS_VISIBLE : 0), place.x, place.y, place.width,
-                         place.height, mainWindow(), nullptr, GetModuleHandleW(nullptr),
-                         const_cast<ControlRow*>(&row));
+  const SkinRect place = controlPlace(context, row);
+  return CreateWindowExW(0, row.className, wide(controlName(context, row)), WS_CHILD | (row.visible ? WS_VISIBLE : 0),
+                         place.x, place.y, place.width, place.height, context.mainWindow, nullptr,
+                         GetModuleHandleW(nullptr), const_cast<ControlRow*>(&row));
 }
 
 }  // namespace vorunda

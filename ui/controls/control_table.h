@@ -13,12 +13,15 @@
 #include <string>
 
 #include "resources/skin_config.h"
+#include "resources/ui_strings.h"
 #include "ui/accessibility.h"
 #include "ui/page_changes.h"
 
 namespace vorunda {
 
 enum class PictureKey : uint8_t;  // ui/skin_picture_records.h
+struct ProgramContext;            // ui/program_context.h
+struct ScanResults;               // scan_thread/scan_thread.h
 
 struct ControlRow;
 
@@ -40,15 +43,15 @@ enum class ControlSize {
 // `emphasise` switches the font group to ObjectsDetected above 0.
 struct Counter {
   uint32_t view;
-  uint32_t (*count)();
-  std::u16string (*text)(uint32_t count);
+  uint32_t (*count)(const ScanResults& results);
+  std::u16string (*text)(const UiStrings& strings, uint32_t count);
   bool emphasise;
 };
 
 using ControlPaint = void (*)(HWND window, HDC dc, const ControlRow& row);
 using ControlClick = void (*)(HWND window);
-// A control's name for assistive programs.
-using ControlName = std::u16string (*)(const ControlRow& row);
+// A control's name for assistive programs, from the program's state.
+using ControlName = std::u16string (*)(const ProgramContext& context, const ControlRow& row);
 
 struct ControlRow {
   Control control;
@@ -61,7 +64,7 @@ struct ControlRow {
   std::optional<PictureKey> picture;                   // the picture it draws first
   FontSpec SkinConfig::Fonts::*font = nullptr;         // its font group
   CaptionBox SkinConfig::Captions::*caption = nullptr;  // where its caption goes
-  std::u16string (*text)() = nullptr;                  // its window text (and caption)
+  std::u16string (*text)(const UiStrings&) = nullptr;  // its window text (and caption)
   ControlClick click = nullptr;
   ClickOn clickOn = ClickOn::ButtonUp;
   bool passClickOn = true;  // the click message goes on to default processing
@@ -70,7 +73,7 @@ struct ControlRow {
   int choice = 0;                   // the exit page's choice (1-4) it stands for
   const Counter* counter = nullptr;  // a counter panel's source
   WNDPROC procedure = nullptr;      // null: the rows' common window procedure
-  HWND (*create)(const ControlRow& row) = nullptr;  // null: createControl
+  HWND (*create)(ProgramContext& context, const ControlRow& row) = nullptr;  // null: createControl
   AccessRole role = AccessRole::StaticText;  // what assistive programs call it
   ControlName name = nullptr;  // null: the counter's text, else the row's text
 
@@ -97,7 +100,7 @@ struct ControlRow {
     row.caption = box;
     return row;
   }
-  constexpr ControlRow titled(std::u16string (*title)()) const {
+  constexpr ControlRow titled(std::u16string (*title)(const UiStrings&)) const {
     ControlRow row = *this;
     row.text = title;
     return row;
@@ -136,7 +139,7 @@ struct ControlRow {
     row.procedure = own;
     return row;
   }
-  constexpr ControlRow createdBy(HWND (*own)(const ControlRow&)) const {
+  constexpr ControlRow createdBy(HWND (*own)(ProgramContext&, const ControlRow&)) const {
     ControlRow row = *this;
     row.create = own;
     return row;
@@ -163,23 +166,23 @@ const ControlRow* rowOf(HWND window);
 LRESULT CALLBACK controlWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Registers the row's class (own device context, redrawn on resizing, no background
-// brush, the row's cursor) and creates its window as a child of the main window at the
-// row's place with its name as window text, WS_VISIBLE unless hidden, the row as creation
-// data. A failed registration is ignored (the creation then fails); returns the window, or
-// null.
-HWND createControl(const ControlRow& row);
+// brush, the row's cursor) and creates its window as a child of the context's main window
+// at the row's place with its name as window text, WS_VISIBLE unless hidden, the row as
+// creation data. A failed registration is ignored (the creation then fails); returns the
+// window, or null.
+HWND createControl(ProgramContext& context, const ControlRow& row);
 
 // The control's name for assistive programs (see ControlRow::name).
-std::u16string controlName(const ControlRow& row);
+std::u16string controlName(const ProgramContext& context, const ControlRow& row);
 
 // What assistive programs learn of a control window made from a row: its row's role and
 // name, and whether it is checked (the ticked terms box, the chosen radio button); the
 // interactive roles are focusable. A window without a row is static text without a name.
 AccessFacts describeControl(HWND window);
 // The same for a window whose procedure keeps no row (the indicator bar's).
-AccessFacts describeControlRow(const ControlRow& row);
+AccessFacts describeControlRow(const ProgramContext& context, const ControlRow& row);
 
-// The control's rectangle after the row's size rule.
-SkinRect controlPlace(const ControlRow& row);
+// The control's rectangle in `context`'s skin after the row's size rule.
+SkinRect controlPlace(const ProgramContext& context, const ControlRow& row);
 
 }  // namespace vorunda

@@ -11,12 +11,14 @@
 
 namespace vorunda {
 
-ListViewShared& listViewShared() {
-  static ListViewShared shared;
-  return shared;
+ListViewShared& listOf(HWND window) {
+  return *reinterpret_cast<ListViewShared*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
-HWND customListViewClientWindow() { return listViewShared().client; }
+void keepListOf(HWND window, LPARAM creation) {
+  const auto* created = reinterpret_cast<const CREATESTRUCTW*>(creation);
+  SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(created->lpCreateParams));
+}
 
 bool registerListClass(const wchar_t* className, WNDPROC procedure, UINT extraStyle,
                        const wchar_t* cursor) {
@@ -37,10 +39,12 @@ void fillGradient(HDC dc, const RECT& rect, COLORREF from, COLORREF to, ULONG mo
   GradientFill(dc, vertex, 2, &span, 1, mode);
 }
 
-static COLORREF colorOf(const SkinColor& c) { return COLORREF(c.value()); }
+namespace {
+COLORREF colorOf(const SkinColor& c) { return COLORREF(c.value()); }
+}  // namespace
 
 void fillListViewSkin(const SkinConfig& config, const UiStrings& strings, const AppSettings& settings,
-                      ListViewSkin& skin) {
+                      const SkinFonts& fonts, const SkinImages& images, ListViewSkin& skin) {
   const SkinConfig::Colors& c = config.color;
   skin.place = config.rect.resultsListView;
   skin.edgeColor = colorOf(c.resultsListViewEdgeColor);
@@ -57,13 +61,11 @@ void fillListViewSkin(const SkinConfig& config, const UiStrings& strings, const 
   skin.riskColor = colorOf(config.font.listViewRisk.color);
   skin.locationsColor = colorOf(config.font.listViewLocations.color);
   skin.strings = strings.scanner;
-  const SkinFonts& fonts = skinFonts();
-  skin.headerFont = fonts.listViewHeader;
+    skin.headerFont = fonts.listViewHeader;
   skin.nameFont = fonts.listViewMalwareName;
   skin.riskFont = fonts.listViewRisk;
   skin.locationsFont = fonts.listViewLocations;
-  const SkinImages& images = skinImages();
-  skin.minusBox = images.minusBox;
+    skin.minusBox = images.minusBox;
   skin.plusBox = images.plusBox;
   skin.locationIcon = images.locationIcon;
   skin.encyclopediaBase = settings.services.encyclopediaBase;
@@ -75,7 +77,7 @@ namespace {
 const wchar_t kClassName[] = L"CustomListView";
 
 void onPaint(HWND window) {
-  ListViewShared& list = listViewShared();
+  ListViewShared& list = listOf(window);
   const ListViewSkin& skin = list.skin;
   const int32_t width = skin.place.width, height = skin.place.height;
   const int32_t divider = list.state.dividerX;
@@ -109,23 +111,23 @@ void onPaint(HWND window) {
 }
 
 // The cursor for header x: the sizing arrow on the divider's band and during a drag.
-void setCursorFor(int32_t x) {
-  const ListViewState& state = listViewShared().state;
+void setCursorFor(HWND window, int32_t x) {
+  const ListViewState& state = listOf(window).state;
   const bool sizing = state.dragging || onDividerBand(state, x);
   SetCursor(LoadCursorW(nullptr, sizing ? IDC_SIZEWE : IDC_ARROW));
 }
 
 void onMouseMove(HWND window, int32_t x) {
-  ListViewShared& list = listViewShared();
+  ListViewShared& list = listOf(window);
   if (list.state.dragging) {
     list.state.dividerX = dividerFromMouse(x, list.skin.place.width);
     InvalidateRect(window, nullptr, TRUE);
   }
-  setCursorFor(x);
+  setCursorFor(window, x);
 }
 
 void onButtonDown(HWND window, int32_t x) {
-  ListViewShared& list = listViewShared();
+  ListViewShared& list = listOf(window);
   if (!onDividerBand(list.state, x)) return;
   list.state.dragging = true;
   list.state.dividerX = dividerFromMouse(x, list.skin.place.width);
@@ -135,14 +137,14 @@ void onButtonDown(HWND window, int32_t x) {
 
 // Ends a drag: the header and the client, which kept still during it, are redrawn.
 void endDrag(HWND window) {
-  ListViewShared& list = listViewShared();
+  ListViewShared& list = listOf(window);
   list.state.dragging = false;
   InvalidateRect(window, nullptr, TRUE);
   if (list.client) InvalidateRect(list.client, nullptr, TRUE);
 }
 
 void onButtonUp(HWND window, int32_t x) {
-  ListViewShared& list = listViewShared();
+  ListViewShared& list = listOf(window);
   if (!list.state.dragging) return;
   list.state.dividerX = dividerFromMouse(x, list.skin.place.width);
   endDrag(window);
@@ -150,6 +152,7 @@ void onButtonUp(HWND window, int32_t x) {
 }
 
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) keepListOf(window, lParam);
   switch (message) {
     case WM_PAINT:
       onPaint(window);
@@ -159,7 +162,7 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         POINT p;
         GetCursorPos(&p);
         ScreenToClient(window, &p);
-        setCursorFor(p.x);
+        setCursorFor(window, p.x);
         return TRUE;
       }
       break;
@@ -180,7 +183,7 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_CAPTURECHANGED:
       // The capture was taken away mid-drag (another window, a dialog): end the drag
       // where the divider is, or the client would never paint again.
-      if (listViewShared().state.dragging && HWND(lParam) != window) endDrag(window);
+      if (listOf(window).state.dragging && HWND(lParam) != window) endDrag(window);
       return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
@@ -188,13 +191,12 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-HWND createCustomListView(HWND mainWindow, const ListViewSkin& skin) {
-  ListViewShared& list = listViewShared();
+HWND createCustomListView(HWND parent, ListViewShared& list, const ListViewSkin& skin) {
   list.skin = skin;
   registerListClass(kClassName, windowProc, 0, IDC_ARROW);
   list.frame = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, skin.place.x,
-                               skin.place.y, skin.place.width, skin.place.height, mainWindow, nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
+                               skin.place.y, skin.place.width, skin.place.height, parent, nullptr,
+                               GetModuleHandleW(nullptr), &list);
   if (!list.edgePen) list.edgePen = Pen(CreatePen(PS_SOLID, 1, skin.edgeColor));
   if (!list.backgroundPen) list.backgroundPen = Pen(CreatePen(PS_SOLID, 1, skin.backgroundColor));
   return list.frame;

@@ -18,7 +18,6 @@
 #include "ui/list_view_shared.h"
 #include "ui/redirect_links.h"
 #include "ui/window_class.h"
-#include "ui/ui_state.h"
 
 namespace vorunda {
 namespace {
@@ -48,7 +47,7 @@ void copyImageAt(HDC dc, const SkinImage& image, int32_t x, int32_t y) {
 }
 
 void setScrollPosition(HWND window, int bar, int32_t position) {
-  ListViewShared& list = listViewShared();
+  ListViewShared& list = listOf(window);
   (bar == SB_VERT ? list.state.vertical : list.state.horizontal).position = position;
   (bar == SB_VERT ? list.verticalSet : list.horizontalSet).position = position;
   SCROLLINFO info = {};
@@ -79,8 +78,8 @@ bool rowInSight(int32_t top, const RECT& client) {
 }
 
 // The width of a name in the names' font, as it is drawn uncut.
-int32_t nameWidth(HDC dc, const Detection& d) {
-  SelectedObject font(dc, listViewShared().skin.nameFont);
+int32_t nameWidth(HDC dc, const ListViewShared& list, const Detection& d) {
+  SelectedObject font(dc, list.skin.nameFont);
   RECT measured = {0, 0, 0, 0};
   DrawTextW(dc, wide(d.name()), int(d.name().size()), &measured, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
   return measured.right - measured.left;
@@ -88,11 +87,11 @@ int32_t nameWidth(HDC dc, const Detection& d) {
 
 // What lies under client point (x, y), for the blocks the last paint drew.
 ListHit hitAt(HWND window, int32_t x, int32_t y) {
-  ListViewShared& list = listViewShared();
+  ListViewShared& list = listOf(window);
   if (!list.detections) return {};
   WindowDc dc(window);
   return hitTestList(list.state, list.rows, ListPoint{x, y}, list.skin.plusBox.width, list.skin.plusBox.height,
-                     [&](const Detection& d) { return nameWidth(dc.dc(), d); });
+                     [&](const Detection& d) { return nameWidth(dc.dc(), list, d); });
 }
 
 // What one paint shares.
@@ -145,7 +144,7 @@ void paintBlock(const BlockPaint& paint, size_t index) {
   const uint32_t first = paint.list.rows.firstRow(index);
   const uint32_t rows = paint.list.rows.rows(index);
   const bool nameRowShown = rowInSight(rowTop(state, first), paint.client);
-  const BlockLayout block = layoutBlock(state, first, rows, nameRowShown ? nameWidth(paint.dc, d) : 0);
+  const BlockLayout block = layoutBlock(state, first, rows, nameRowShown ? nameWidth(paint.dc, paint.list, d) : 0);
   const uint32_t risk = uint32_t(d.risk()) <= 3 ? uint32_t(d.risk()) : 0;
   fillGradient(paint.dc, RECT{block.gradient.left, block.gradient.top, block.gradient.right, block.gradient.bottom},
                skin.riskColor1[risk], skin.riskColor2[risk], GRADIENT_FILL_RECT_V);
@@ -163,7 +162,7 @@ void paintBlock(const BlockPaint& paint, size_t index) {
 // position is settled for the rows there are, then the blocks in sight are drawn, from
 // the one holding the top row down to the last one that reaches into the client.
 void paintRows(HWND window, HDC dc) {
-  ListViewShared& list = listViewShared();
+  ListViewShared& list = listOf(window);
   RECT client;
   GetClientRect(window, &client);
   SelectedObject locationsFont(dc, list.skin.locationsFont);
@@ -193,7 +192,7 @@ bool sameNumbers(const ListScrollAxis& a, const ListScrollAxis& b) {
 // After the paint: the bars that the content needs are shown with their ranges, the
 // others hidden.
 void updateScrollBars(HWND window) {
-  ListViewState& state = listViewShared().state;
+  ListViewState& state = listOf(window).state;
   const bool verticalWasShown = state.vertical.barShown;
   const bool horizontalWasShown = state.horizontal.barShown;
   const bool horizontalMoved = endListPaint(state);
@@ -202,7 +201,7 @@ void updateScrollBars(HWND window) {
     ShowScrollBar(window, SB_HORZ, state.horizontal.barShown);
   // A bar is given its numbers only when they changed or it was just shown: each call
   // redraws the bar, which costs more than the rest of a paint under Wine.
-  ListViewShared& list = listViewShared();
+  ListViewShared& list = listOf(window);
   if (state.vertical.barShown && (!verticalWasShown || !sameNumbers(list.verticalSet, state.vertical))) {
     setScrollInfo(window, SB_VERT, state.vertical);
     list.verticalSet = state.vertical;
@@ -228,8 +227,7 @@ TTTOOLINFOW tipTool(HWND client, const std::u16string* text) {
   return tool;
 }
 
-void hideTip() {
-  ListViewShared& list = listViewShared();
+void hideTip(ListViewShared& list) {
   if (list.tipEntry == SIZE_MAX) return;
   list.tipEntry = SIZE_MAX;
   if (!list.tip) return;
@@ -239,7 +237,7 @@ void hideTip() {
 
 // Shows the whole name of `hit`'s detection just below its row, from the name's left.
 void showTip(HWND window, const ListHit& hit) {
-  ListViewShared& list = listViewShared();
+  ListViewShared& list = listOf(window);
   if (!list.tip || list.tipEntry == hit.entry) return;
   const std::u16string& name = list.rows.entry(hit.entry).name();
   TTTOOLINFOW tool = tipTool(window, &name);
@@ -258,44 +256,45 @@ void armHover(HWND window) {
   track.dwFlags = TME_HOVER | TME_LEAVE;
   track.hwndTrack = window;
   track.dwHoverTime = HOVER_DEFAULT;
-  if (TrackMouseEvent(&track)) listViewShared().hoverArmed = true;
+  if (TrackMouseEvent(&track)) listOf(window).hoverArmed = true;
 }
 
 // The pointer moved: a tip stays only while it is over the name it shows; over another
 // cut name the next rest shows that one.
 void onMouseMove(HWND window, int32_t x, int32_t y) {
-  ListViewShared& list = listViewShared();
+  ListViewShared& list = listOf(window);
   const ListHit hit = hitAt(window, x, y);
   const bool onCutName = hit.part == ListPart::Name && hit.nameClipped;
-  if (!onCutName || hit.entry != list.tipEntry) hideTip();
+  if (!onCutName || hit.entry != list.tipEntry) hideTip(list);
   if (onCutName && list.tipEntry == SIZE_MAX && !list.hoverArmed) armHover(window);
 }
 
 void onMouseHover(HWND window, int32_t x, int32_t y) {
-  listViewShared().hoverArmed = false;
+  listOf(window).hoverArmed = false;
   const ListHit hit = hitAt(window, x, y);
   if (hit.part == ListPart::Name && hit.nameClipped) showTip(window, hit);
 }
 
-void onMouseLeave() {
-  listViewShared().hoverArmed = false;
-  hideTip();
+void onMouseLeave(HWND window) {
+  ListViewShared& list = listOf(window);
+  list.hoverArmed = false;
+  hideTip(list);
 }
 
 // A click is the left button going up: on a drawn name it opens the name's encyclopedia
 // page (a failed attempt is made once more; what the second gives is not looked at), on
 // a box it opens or closes the block. Anywhere else, the detail text included, nothing.
 void onButtonUp(HWND window, int32_t x, int32_t y) {
-  ListViewShared& list = listViewShared();
+  ListViewShared& list = listOf(window);
   const ListHit hit = hitAt(window, x, y);
-  hideTip();
+  hideTip(list);
   if (hit.part == ListPart::Name) {
     const Detection& d = list.rows.entry(hit.entry);
     openWithOneRetry(systemShellOpen(),
                      encyclopediaAddress(list.skin.encyclopediaBase, list.skin.langId, d.source(), d.name()));
   } else if (hit.part == ListPart::Box) {
     Detection& d = list.rows.entry(hit.entry);
-    setDetectionExpanded(d, !d.expanded);
+    setDetectionExpanded(list, d, !d.expanded);
   }
 }
 
@@ -312,25 +311,25 @@ bool onSetCursor(HWND window) {
 void onPaint(HWND window) {
   // During a divider drag the rows keep still; the drag's end repaints them. The scan's
   // pending repaint is taken before drawing, so a hit landing meanwhile asks again.
-  const bool draw = !listViewShared().state.dragging;
+  const bool draw = !listOf(window).state.dragging;
   {
     PaintScope paint(window);
-    if (draw) pendingViews().take(kDetectionListView);
+    if (draw && listOf(window).pendingViews) listOf(window).pendingViews->take(kDetectionListView);
     if (draw) paintRows(window, paint.dc());
   }
   if (draw) updateScrollBars(window);
-  announceCurrentDetection();
+  announceCurrentDetection(listOf(window));
 }
 
 void onScroll(HWND window, int bar, int32_t request) {
-  ListViewState& state = listViewShared().state;
+  ListViewState& state = listOf(window).state;
   ListScrollAxis& axis = bar == SB_VERT ? state.vertical : state.horizontal;
   SCROLLINFO info = {};
   info.cbSize = sizeof info;
   info.fMask = SIF_POS | SIF_TRACKPOS;
   GetScrollInfo(window, bar, &info);
   int32_t position = 0;
-  hideTip();
+  hideTip(listOf(window));
   if (applyScrollRequest(axis, request, bar == SB_VERT ? 1 : kListHorizontalStep, info.nPos, info.nTrackPos,
                          position))
     setScrollPosition(window, bar, position);
@@ -339,14 +338,15 @@ void onScroll(HWND window, int bar, int32_t request) {
 
 void onWheel(HWND window, int32_t delta) {
   int32_t position = 0;
-  if (applyWheel(listViewShared().state, delta, position)) {
-    hideTip();
+  if (applyWheel(listOf(window).state, delta, position)) {
+    hideTip(listOf(window));
     setScrollPosition(window, SB_VERT, position);
     InvalidateRect(window, nullptr, TRUE);
   }
 }
 
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) keepListOf(window, lParam);
   switch (message) {
     case WM_PAINT:
       onPaint(window);
@@ -370,7 +370,7 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       onMouseHover(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       return 0;
     case WM_MOUSELEAVE:
-      onMouseLeave();
+      onMouseLeave(window);
       return 0;
     case WM_LBUTTONUP:
       onButtonUp(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
@@ -402,59 +402,53 @@ HWND createNameTip(HWND client, int32_t maxWidth) {
 
 }  // namespace
 
-void showDetectionList(DetectionList* detections) {
-  ListViewShared& list = listViewShared();
-  hideTip();
+void showDetectionList(ListViewShared& list, DetectionList* detections) {
+  hideTip(list);
   list.detections = detections;
   list.rows.reset(detections);
   if (list.client) InvalidateRect(list.client, nullptr, TRUE);
 }
 
-void setDetectionExpanded(Detection& detection, bool expanded) {
-  ListViewShared& list = listViewShared();
+void setDetectionExpanded(ListViewShared& list, Detection& detection, bool expanded) {
   if (detection.expanded == expanded) return;
   detection.expanded = expanded;
   list.rows.markExpandedChanged();
   if (list.client) InvalidateRect(list.client, nullptr, TRUE);
 }
 
-HWND listNameTipWindow() { return listViewShared().tip; }
-
-const Detection* listCurrentDetection() {
-  const ListViewShared& list = listViewShared();
+const Detection* listCurrentDetection(const ListViewShared& list) {
   return list.detections ? list.detections->first() : nullptr;
 }
 
-AccessFacts describeList(HWND) {
+AccessFacts describeList(HWND window) {
+  const ListViewShared& list = listOf(window);
   AccessFacts facts;
   facts.role = AccessRole::List;
-  facts.name = detectionSpokenName(listViewShared().skin.strings, listCurrentDetection());
+  facts.name = detectionSpokenName(list.skin.strings, listCurrentDetection(list));
   facts.focusable = true;
   return facts;
 }
 
-void announceCurrentDetection() {
-  ListViewShared& list = listViewShared();
-  const Detection* current = listCurrentDetection();
+void announceCurrentDetection(ListViewShared& list) {
+  const Detection* current = listCurrentDetection(list);
   if (current == list.spokenCurrent) return;
   list.spokenCurrent = current;
   announceNameChange(list.client);
 }
 
-HWND createCustomListViewClient() {
-  ListViewShared& list = listViewShared();
+HWND createCustomListViewClient(ListViewShared& list, HBRUSH background) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   // The program's list brush, made at start-up; a host without one gets its own, which
   // the class keeps once registered.
-  Brush made(uiBrushes().listBackground ? nullptr : CreateSolidBrush(list.skin.backgroundColor));
+  Brush made(background ? nullptr : CreateSolidBrush(list.skin.backgroundColor));
   WindowClassSettings classSettings{kClassName, windowProc};
   classSettings.style |= CS_SAVEBITS;
-  classSettings.background = made ? made.get() : uiBrushes().listBackground.get();
+  classSettings.background = made ? made.get() : background;
   if (registerWindowClass(classSettings)) made.release();
   list.state = initialListViewState(list.skin.place.width, list.skin.place.height);
   list.client = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 1,
                                 kListHeaderHeight, list.state.clientWidth, list.state.clientHeight, list.frame,
-                                nullptr, instance, nullptr);
+                                nullptr, instance, &list);
   if (!list.client) return nullptr;
   // Both bars start with empty ranges; SIF_DISABLENOSCROLL leaves them shown (disabled),
   // so the first paint hides them unless the content needs them.

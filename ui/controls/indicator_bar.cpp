@@ -2,65 +2,72 @@
 // percentage. Its painting starts the one-second timer at 90 %, which creeps to 99 % and
 // then has the scan line say that the reply is awaited, and reports the progress on the
 // taskbar button.
+#include "scan_thread/scan_thread.h"
 #include "ui/control_kit.h"
 #include "ui/control_texts.h"
 #include "ui/controls.h"
 #include "ui/results_page.h"
 #include "ui/skin_fonts.h"
-#include "ui/ui_state.h"
+#include "ui/program_context.h"
+#include "ui/taskbar_link.h"
 
 namespace vorunda {
 namespace {
 
+constexpr UINT_PTR kIndicatorTimer = 1;
+
 // Once the bar has crept to 99 % and the reply is still awaited, the scan line says so.
-void showWaitingText() {
-  if (interfaceState().pageState != PageState::StartAndScan) return;
-  ScanResults& results = scanResults();
+void showWaitingText(ProgramContext& context) {
+  if (context.state.pageState != PageState::StartAndScan) return;
+  ScanResults& results = *context.results;
   const std::u16string text =
-      waitingScanLineText(uiStrings(), results.progress.counters.progressPercent.load(),
+      waitingScanLineText(context.strings, results.progress.counters.progressPercent.load(),
                           results.ended.load(std::memory_order_acquire));
   if (text.empty() || results.progress.scannedItemText.get() == text) return;
   results.progress.scannedItemText.set(text);
-  if (HWND line = controls()[Control::ScannedFileNameStatic]) InvalidateRect(line, nullptr, FALSE);
+  if (HWND line = context.controls[Control::ScannedFileNameStatic]) InvalidateRect(line, nullptr, FALSE);
 }
 
-void CALLBACK onIndicatorTimer(HWND, UINT, UINT_PTR timer, DWORD) {
-  const bool running = indicatorTimerTick(scanResults().progress);
-  showWaitingText();
-  if (!running) KillTimer(nullptr, timer);
+// The bar's own timer: `window` is the bar.
+void CALLBACK onIndicatorTimer(HWND window, UINT, UINT_PTR timer, DWORD) {
+  ProgramContext& context = contextOf(window);
+  const bool running = indicatorTimerTick(context.results->progress);
+  showWaitingText(context);
+  if (!running) KillTimer(window, timer);
 }
 
 // Draws the bar for `percent`.
-void paintBar(HDC dc, uint32_t percent) {
-  const SkinImages& images = skinImages();
+void paintBar(HDC dc, const ProgramContext& context, uint32_t percent) {
+  const SkinImages& images = context.images;
   const int32_t width = images.indicatorEmpty.width;
   const int32_t height = images.indicatorEmpty.height;
   copyImage(dc, images.indicatorEmpty, width, height);
   const int32_t filled = indicatorFilledWidth(percent, width);
   if (images.indicatorFull.dc && filled > 0)
     BitBlt(dc, 0, 0, filled, height, images.indicatorFull.dc, 0, 0, SRCCOPY);
-  FontGroup group(dc, skinFonts().indicator, skinConfig().font.indicator);
+  FontGroup group(dc, context.fonts.indicator, context.skin.font.indicator);
   drawTextIn(dc, indicatorText(percent), RECT{0, 0, width, height},
              kDrawSingleLine | kDrawVCenter | kDrawCenter);
 }
 
 void onPaint(HWND window) {
+  ProgramContext& context = contextOf(window);
   uint32_t percent = 0;
   {
     PaintScope scope(window);
     // The bit is taken after BeginPaint: a change that arrives from here on invalidates
     // the bar again for the next paint instead of being validated by this one.
-    pendingViews().take(kIndicatorView);
-    percent = scanResults().progress.counters.progressPercent.load();
-    paintBar(scope.dc(), percent);
+    context.pendingViews.take(kIndicatorView);
+    percent = context.results->progress.counters.progressPercent.load();
+    paintBar(scope.dc(), context, percent);
   }
-  InterfaceState& state = interfaceState();
+  InterfaceState& state = context.state;
   if (shouldStartIndicatorTimer(percent, state.indicatorTimerStarted)) {
     // One timer per run: it creeps from 90 towards 99 and stops itself there.
-    if (SetTimer(nullptr, 0, 1000, onIndicatorTimer) != 0) state.indicatorTimerStarted = true;
+    if (SetTimer(window, kIndicatorTimer, 1000, onIndicatorTimer) != 0) state.indicatorTimerStarted = true;
   }
-  if (appSettings().isWindows7 && taskbarList())
-    taskbarList()->SetProgressValue(mainWindow(), percent, 100);
+  if (context.settings.isWindows7 && taskbarListOf(context))
+    taskbarListOf(context)->SetProgressValue(context.mainWindow, percent, 100);
   // The results page does not come from here: it follows the scan thread's end (see
   // window_scan_host), which every outcome reaches, while 100 % is reached only by a
   // reply read whole.
@@ -76,7 +83,9 @@ LRESULT CALLBACK indicatorBarProc(HWND window, UINT message, WPARAM wParam, LPAR
   LRESULT object = 0;
   if (message == WM_GETOBJECT &&
       answerGetObject(window, wParam, lParam,
-                      [](HWND) { return describeControlRow(controlRow(Control::IndicatorBar)); },
+                      [](HWND bar) {
+                        return describeControlRow(contextOf(bar), controlRow(Control::IndicatorBar));
+                      },
                       object))
     return object;
   return DefWindowProcW(window, message, wParam, lParam);

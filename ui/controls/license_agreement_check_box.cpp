@@ -1,14 +1,15 @@
 // LicenseAgreementCheckBox: the terms box, the one gate in front of Start.
 #include "ui/control_kit.h"
 #include "ui/controls.h"
-#include "ui/ui_state.h"
+#include "ui/program_context.h"
 
 namespace vorunda {
 
-void paintTermsBox(HWND, HDC dc, const ControlRow&) {
-  const SkinConfig& skin = skinConfig();
-  const SkinImages& images = skinImages();
-  stretchImage(dc, interfaceState().termsAccepted ? images.checkedCheckBox : images.uncheckedCheckBox,
+void paintTermsBox(HWND window, HDC dc, const ControlRow&None) {
+  ProgramContext& context = contextOf(window);
+  const SkinConfig& skin = context.skin;
+  const SkinImages& images = context.images;
+  stretchImage(dc, context.state.termsAccepted ? images.checkedCheckBox : images.uncheckedCheckBox,
                skin.rect.checkBox.width, skin.rect.checkBox.height);
 }
 

@@ -3,13 +3,14 @@
 #include "ui/control_kit.h"
 #include "ui/control_texts.h"
 #include "ui/controls.h"
-#include "ui/ui_state.h"
+#include "ui/program_context.h"
 
 namespace vorunda {
 
 void paintWebsiteLink(HWND window, HDC dc, const ControlRow& row) {
-  FontGroup group = rowFontGroup(dc, row);
-  drawTextIn(dc, uiStrings().scanner.websiteUrl, clientRect(window),
+  ProgramContext& context = contextOf(window);
+  FontGroup group = rowFontGroup(dc, context, row);
+  drawTextIn(dc, context.strings.scanner.websiteUrl, clientRect(window),
              kDrawSingleLine | kDrawVCenter | kDrawRight);
 }
 

@@ -3,13 +3,15 @@
 // and caption box. What a click does is the row's.
 #include "ui/control_kit.h"
 #include "ui/controls.h"
+#include "ui/program_context.h"
 
 namespace vorunda {
 
-void paintPictureButton(HWND, HDC dc, const ControlRow& row) {
-  stretchRowPicture(dc, row);
-  FontGroup group = rowFontGroup(dc, row);
-  drawCaption(dc, row.text(), skinConfig().caption.*row.caption);
+void paintPictureButton(HWND window, HDC dc, const ControlRow& row) {
+  ProgramContext& context = contextOf(window);
+  stretchRowPicture(dc, context, row);
+  FontGroup group = rowFontGroup(dc, context, row);
+  drawCaption(dc, row.text(context.strings), context.skin.caption.*row.caption);
 }
 
 }  // namespace vorunda

@@ -5,19 +5,20 @@
 #include "ui/controls.h"
 #include "ui/exit_page.h"
 #include "ui/exit_page_model.h"
-#include "ui/ui_state.h"
+#include "ui/program_context.h"
 
 namespace vorunda {
 
-void paintChoiceButton(HWND, HDC dc, const ControlRow& row) {
-  const SkinConfig& skin = skinConfig();
-  const bool selected = radioSelected(interfaceState().exitChoice, row.choice);
-  stretchImage(dc, selected ? skinImages().selectedRadioButton : skinImages().unselectedRadioButton,
+void paintChoiceButton(HWND window, HDC dc, const ControlRow& row) {
+  ProgramContext& context = contextOf(window);
+  const SkinConfig& skin = context.skin;
+  const bool selected = radioSelected(context.state.exitChoice, row.choice);
+  stretchImage(dc, selected ? context.images.selectedRadioButton : context.images.unselectedRadioButton,
                skin.rect.radioButton.width, skin.rect.radioButton.height);
 }
 
 void choiceClicked(HWND window) {
-  if (const ControlRow* row = rowOf(window)) chooseExit(row->choice);
+  if (const ControlRow* row = rowOf(window)) chooseExit(contextOf(window), row->choice);
 }
 
 }  // namespace vorunda

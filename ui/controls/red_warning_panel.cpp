@@ -3,6 +3,7 @@
 // scan is two lines, the warning and its causes, each made as large as fits the box.
 #include <algorithm>
 
+#include "scan_thread/scan_thread.h"
 #include "platform/win32/wide.h"
 #include "ui/control_kit.h"
 #include "ui/control_texts.h"
@@ -10,7 +11,7 @@
 #include "ui/gdi_owners.h"
 #include "ui/results_page.h"
 #include "ui/skin_fonts.h"
-#include "ui/ui_state.h"
+#include "ui/program_context.h"
 
 namespace vorunda {
 namespace {
@@ -69,13 +70,14 @@ void drawIncomplete(HDC dc, const ResultsPage& page, const CaptionBox& caption,
 
 }  // namespace
 
-void paintWarningPanel(HWND, HDC dc, const ControlRow& row) {
-  const SkinConfig& skin = skinConfig();
-  stretchRowPicture(dc, row);
-  const ScanResults& results = scanResults();
-  const ResultsPage page = resultsPageFor(uiStrings(), scanVerdict(results),
+void paintWarningPanel(HWND window, HDC dc, const ControlRow& row) {
+  ProgramContext& context = contextOf(window);
+  const SkinConfig& skin = context.skin;
+  stretchRowPicture(dc, context, row);
+  const ScanResults& results = *context.results;
+  const ResultsPage page = resultsPageFor(context.strings, scanVerdict(results),
                                           results.progress.counters.detectionCount.load());
-  FontGroup group = rowFontGroup(dc, row);
+  FontGroup group = rowFontGroup(dc, context, row);
   const CaptionBox& caption = skin.caption.*row.caption;
   if (page.complete)
     drawCaption(dc, page.warning, caption);

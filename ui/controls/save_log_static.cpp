@@ -1,10 +1,11 @@
 // SaveLogStatic: the results page's "Save log" link, right-aligned beside the scan line.
+#include "scan_thread/scan_thread.h"
 #include "platform/shell_open.h"
 #include "ui/control_kit.h"
 #include "ui/controls.h"
 #include "ui/redirect_links.h"
 #include "ui/scan_log_file.h"
-#include "ui/ui_state.h"
+#include "ui/program_context.h"
 
 namespace vorunda {
 namespace {
@@ -15,13 +16,17 @@ void openLog(const std::u16string& path) { openWithOneRetry(systemShellOpen(), p
 
 }  // namespace
 
-void paintSaveLogLink(HWND, HDC dc, const ControlRow& row) {
-  const SkinRect& place = skinConfig().rect.*row.place;
-  FontGroup group = rowFontGroup(dc, row);
-  drawTextIn(dc, uiStrings().scanner.saveLog, RECT{0, 0, place.width, place.height},
+void paintSaveLogLink(HWND window, HDC dc, const ControlRow& row) {
+  ProgramContext& context = contextOf(window);
+  const SkinRect& place = context.skin.rect.*row.place;
+  FontGroup group = rowFontGroup(dc, context, row);
+  drawTextIn(dc, context.strings.scanner.saveLog, RECT{0, 0, place.width, place.height},
              DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
 }
 
-void saveLogClicked(HWND) { saveScanLog(mainWindow(), scanResults(), openLog); }
+void saveLogClicked(HWND window) {
+  ProgramContext& context = contextOf(window);
+  saveScanLog(context.mainWindow, context.settings, context.strings, *context.results, openLog);
+}
 
 }  // namespace vorunda

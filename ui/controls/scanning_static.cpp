@@ -2,16 +2,17 @@
 #include "ui/control_kit.h"
 #include "ui/control_texts.h"
 #include "ui/controls.h"
-#include "ui/ui_state.h"
+#include "ui/program_context.h"
 
 namespace vorunda {
 
 void paintScanningCaption(HWND window, HDC dc, const ControlRow& row) {
+  ProgramContext& context = contextOf(window);
   RECT update{};
   GetClipBox(dc, &update);
-  FillRect(dc, &update, uiBrushes().white);
-  FontGroup group = rowFontGroup(dc, row);
-  drawTextIn(dc, uiStrings().scanner.scanning, clientRect(window), kDrawSingleLine | kDrawVCenter);
+  FillRect(dc, &update, context.brushes.white);
+  FontGroup group = rowFontGroup(dc, context, row);
+  drawTextIn(dc, context.strings.scanner.scanning, clientRect(window), kDrawSingleLine | kDrawVCenter);
 }
 
 }  // namespace vorunda
