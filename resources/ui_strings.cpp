@@ -75,6 +75,8 @@ const std::vector<UiStringKey>& uiStringKeys() {
       VORUNDA_UI_STRING(scanner, "Start", start),
       VORUNDA_UI_STRING(scanner, "LicenseAgreement", licenseAgreement),
       VORUNDA_UI_STRING(scanner, "BuyNow", buyNow),
+      VORUNDA_UI_STRING(scanner, "Close", close),
+      VORUNDA_UI_STRING(scanner, "Minimize", minimize),
       VORUNDA_UI_STRING(scanner, "Incomplete", incomplete),
       VORUNDA_UI_STRING(scanner, "WaitingForReply", waitingForReply),
       VORUNDA_UI_STRING(scanner, "IncompleteWarning", incompleteWarning),

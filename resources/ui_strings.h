@@ -32,6 +32,7 @@ struct UiStrings {
     std::u16string riskHigh, riskMedium, riskLow, riskUnknown;
     std::u16string infoInfected, infoClean, next, previous, onlineLookup, start;
     std::u16string licenseAgreement, buyNow;
+    std::u16string close, minimize;  // the names of the window's close and minimize buttons
     // The results page of a scan that could not find out, and the wait for the reply.
     std::u16string incomplete, waitingForReply, incompleteWarning, infoIncomplete,
         infoIncompleteInfected;
@@ -58,7 +59,7 @@ struct UiStringKey {
   std::u16string& (*field)(UiStrings&);
 };
 
-// The 88 entries in the order they are read.
+// The 90 entries in the order they are read.
 const std::vector<UiStringKey>& uiStringKeys();
 
 // The resource type and the name of the English table, which is always read first.

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "ui/controls/control_table.h"
 
 namespace vorunda {
@@ -23,6 +25,13 @@ void paintChoiceButton(HWND window, HDC dc, const ControlRow& row);
 void paintChoiceLabel(HWND window, HDC dc, const ControlRow& row);
 void paintChoiceDetails(HWND window, HDC dc, const ControlRow& row);
 void choiceClicked(HWND window);
+// The names of a choice's radio button and label (its label text) and of its details.
+std::u16string choiceLabelName(const ProgramContext& context, const ControlRow& row);
+std::u16string choiceDetailsName(const ProgramContext& context, const ControlRow& row);
+
+// The names of the window's close and minimize buttons.
+std::u16string closeButtonName(const ProgramContext& context, const ControlRow& row);
+std::u16string minimizeButtonName(const ProgramContext& context, const ControlRow& row);
 
 // IndicatorBar's own window procedure: it works after its paint (the timer, the taskbar).
 LRESULT CALLBACK indicatorBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/task_scheduler.h"
 #include "reports/rescan_reminder.h"
+#include "ui/accessibility.h"
 #include "ui/exit_page_model.h"
 #include "ui/keyboard_focus.h"
 #include "ui/open_redirect_link.h"
@@ -49,8 +50,14 @@ void backFromExitPage(ProgramContext& context) {
 }
 
 void chooseExit(ProgramContext& context, int number) {
+  const int before = context.state.exitChoice;
   WindowPageDriver driver(context);
   vorunda::chooseExit(driver, context.state, number);
+  if (before == number) return;
+  // The radio buttons that lost and gained the choice tell assistive programs so.
+  for (int changed : {before, number})
+    if (changed >= 1 && changed <= 4)
+      announceStateChange(context.controls[Control(int(Control::Radio1) + changed - 1)]);
 }
 
 void carryOutExitChoice(ProgramContext& context) {

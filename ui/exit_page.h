@@ -14,7 +14,8 @@ void openExitPage(ProgramContext& context);
 // (through returnToResultsPage); only on the exit page.
 void backFromExitPage(ProgramContext& context);
 
-// A radio button or label (1-4) went down.
+// A radio button or label (1-4) went down; a changed choice is announced by the radio
+// buttons that lost and gained it.
 void chooseExit(ProgramContext& context, int number);
 
 // NextButton2's click: the chosen exit (links, reminder) and the main window closed.

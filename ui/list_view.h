@@ -15,6 +15,7 @@
 #include "resources/skin_config.h"
 #include "resources/ui_strings.h"
 #include "scan/detection_list.h"
+#include "ui/accessibility.h"
 #include "ui/list_view_model.h"
 #include "ui/skin_fonts.h"
 #include "ui/skin_images.h"
@@ -61,5 +62,17 @@ void showDetectionList(ListViewShared& list, DetectionList* detections);
 // Opens (shows every location of) or closes a detection's block and repaints the list:
 // what a click on its box does.
 void setDetectionExpanded(ListViewShared& list, Detection& detection, bool expanded);
+
+// The list's current detection (the keyboard's, the first one until a key moves it): the
+// one assistive programs are told of as the list's name; null when the list is empty.
+const Detection* listCurrentDetection(const ListViewShared& list);
+
+// What assistive programs learn of the list's windows: a list, named by the current
+// detection's name and details (the column titles while there is none), focusable.
+AccessFacts describeList(HWND window);
+
+// Announces the list's new name when the current detection is another than the one last
+// announced; the client's paints ask, and so may whatever moves the current detection.
+void announceCurrentDetection(ListViewShared& list);
 
 }  // namespace vorunda

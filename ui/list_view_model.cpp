@@ -200,6 +200,13 @@ bool applyWheel(ListViewState& state, int32_t delta, int32_t& newPosition) {
   return true;
 }
 
+std::u16string detectionSpokenName(const UiStrings::Scanner& strings, const Detection* detection) {
+  if (!detection) return strings.diagnosis + u", " + strings.details;
+  return detection->name() + u", " +
+         detectionDetailText(strings, detection->source(), detection->locationCount(),
+                             detection->risk());
+}
+
 std::u16string detectionDetailText(const UiStrings::Scanner& strings, DetectionSource source,
                                    uint32_t locationCount, RiskLevel risk) {
   const bool trace = source == DetectionSource::Trace;

@@ -189,6 +189,10 @@ bool applyWheel(ListViewState& state, int32_t delta, int32_t& newPosition);
 std::u16string detectionDetailText(const UiStrings::Scanner& strings, DetectionSource source,
                                    uint32_t locationCount, RiskLevel risk);
 
+// The list's name for assistive programs: the detection's name, ", " and its detail text
+// with every location it has; without a detection (null), the two column titles.
+std::u16string detectionSpokenName(const UiStrings::Scanner& strings, const Detection* detection);
+
 // The encyclopedia page of a detection: the base, the path of the language (primary
 // language of `langId` 7 German "/de/malware/?", 12 French "/fr/malware/?", otherwise
 // "/en/malware/?"), "Adware.Win32." for a trace detection, then the name with every

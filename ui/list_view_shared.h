@@ -32,6 +32,7 @@ struct ListViewShared {
   // The scan's repaint requests: the client's paint takes its bit; null for a list that
   // no scan repaints.
   PendingViews* pendingViews = nullptr;
+  const Detection* spokenCurrent = nullptr;  // the current detection last announced
 };
 
 // The record a window of the list keeps (its user data).

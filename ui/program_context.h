@@ -9,9 +9,11 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 
 #include "resources/skin_config.h"
 #include "resources/ui_strings.h"
+#include "ui/com_owners.h"
 #include "scan/scan_observer.h"
 #include "ui/control_windows.h"
 #include "ui/gdi_owners.h"
@@ -56,6 +58,9 @@ struct ProgramContext {
   ControlWindows controls;
   HWND mainWindow = nullptr;  // null until start-up has created it
   ListViewShared list;        // what the results list's two windows share
+  // COM on the window's thread for handing accessible objects to screen readers,
+  // initialised when the first one is asked for.
+  std::optional<ComScope> com;
 };
 
 // The context of the program `window` belongs to: the user data of its top-level window,

@@ -125,9 +125,9 @@ TEST(DataFiles, StringTablesHoldTheKeysReadWithMatchingPlaceholders) {
   std::set<std::pair<std::string, std::string>> read;
   for (const auto& k : uiStringKeys()) read.insert({lower(k.section), lower(k.key)});
   // 67 entries of the window and log, 3 of the start-up window, 15 of the incomplete scan
-  // and the wait for the reply, the connection prompt's line naming its buttons and the
-  // Save dialog's two file types.
-  EXPECT_EQ(read.size(), 88u);
+  // and the wait for the reply, the connection prompt's line naming its buttons, the
+  // Save dialog's two file types and 2 naming the window's close and minimize buttons.
+  EXPECT_EQ(read.size(), 90u);
 
   for (const IniSource* table : {&english, &german, &french}) {
     SCOPED_TRACE(table == &english ? "english" : table == &german ? "german" : "french");

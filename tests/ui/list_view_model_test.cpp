@@ -437,6 +437,27 @@ TEST(ListViewModel, DetailTextBySourceCountAndRisk) {
   EXPECT_EQ(toUtf8(formatCount(u"no count", 7)), "no count");
 }
 
+// The name assistive programs hear for the list: a detection's name with the details of
+// all its locations so far, or the column titles while there is none.
+TEST(ListViewModel, SpokenNameOfADetectionOrTheColumns) {
+  const UiStrings::Scanner strings = englishListWords();
+  ScanProgress progress;
+  DetectionList list{progress};
+  EXPECT_EQ(toUtf8(detectionSpokenName(strings, list.first())), "Diagnosis, Details");
+  list.addTraceHit(u"Adware.Example", RiskLevel::Medium, u"HKLM\\Software\\Example");
+  list.addFileHit(u"Worm.Sample", u"C:\\worm.exe");
+  list.addTraceHit(u"Adware.Example", RiskLevel::Medium, u"C:\\example");
+  list.addTraceHit(u"Adware.Example", RiskLevel::Medium, u"C:\\other");
+  // Closed or open, the count is of every location.
+  EXPECT_EQ(toUtf8(detectionSpokenName(strings, list.first())),
+            "Adware.Example, 3 malware traces - medium risk");
+  list.first()->expanded = true;
+  EXPECT_EQ(toUtf8(detectionSpokenName(strings, list.first())),
+            "Adware.Example, 3 malware traces - medium risk");
+  EXPECT_EQ(toUtf8(detectionSpokenName(strings, list.first()->next())),
+            "Worm.Sample, 1 active file - high risk");
+}
+
 // Language, source and the name's encoding, with names that a plain address would send
 // to another page or to none.
 TEST(ListViewModel, EncyclopediaAddressPerLanguageAndSource) {

@@ -28,6 +28,14 @@ const ChoiceTexts& textsOf(int number) {
 
 }  // namespace
 
+std::u16string choiceLabelName(const ProgramContext& context, const ControlRow& row) {
+  return context.strings.exit.*textsOf(row.choice).label;
+}
+
+std::u16string choiceDetailsName(const ProgramContext& context, const ControlRow& row) {
+  return context.strings.exit.*textsOf(row.choice).details;
+}
+
 void paintChoiceLabel(HWND window, HDC dc, const ControlRow& row) {
   ProgramContext& context = contextOf(window);
   FontGroup group = rowFontGroup(dc, context, row);

@@ -11,6 +11,7 @@
 #include "ui/list_view.h"
 #include "ui/open_redirect_link.h"
 #include "ui/program_context.h"
+#include "ui/results_page.h"
 #include "ui/skin_picture_records.h"
 #include "ui/window_class.h"
 #include "ui/window_pages.h"
@@ -43,7 +44,8 @@ constexpr ControlRow pictureButton(Control control, const wchar_t* className,
       .captioned(caption)
       .titled(text)
       .clicks(click, passClickOn)
-      .keyed(KeyKind::Press);
+      .keyed(KeyKind::Press)
+      .spoken(AccessRole::PushButton);
 }
 
 // A counter panel: its picture, its count in the Stats group in its caption box.
@@ -64,7 +66,8 @@ constexpr ControlRow choiceButton(Control control, const wchar_t* className, Ski
   return row(control, className, paintChoiceButton)
       .at(place, ControlSize::RadioButton)
       .forChoice(number)
-      .clicks(choiceClicked, false, ClickOn::ButtonDown);
+      .clicks(choiceClicked, false, ClickOn::ButtonDown)
+      .spoken(AccessRole::RadioButton, choiceLabelName);
 }
 constexpr ControlRow choiceLabel(Control control, const wchar_t* className, SkinRect R::*place,
                                  int number) {
@@ -73,11 +76,16 @@ constexpr ControlRow choiceLabel(Control control, const wchar_t* className, Skin
       .in(&F::radio)
       .forChoice(number)
       .clicks(choiceClicked, false, ClickOn::ButtonDown)
-      .keyed(KeyKind::Choice);
+      .keyed(KeyKind::Choice)
+      .spoken(AccessRole::StaticText, choiceLabelName);
 }
 constexpr ControlRow choiceDetails(Control control, const wchar_t* className, SkinRect R::*place,
                                    int number) {
-  return row(control, className, paintChoiceDetails).at(place).in(&F::radioDetails).forChoice(number);
+  return row(control, className, paintChoiceDetails)
+      .at(place)
+      .in(&F::radioDetails)
+      .forChoice(number)
+      .spoken(AccessRole::StaticText, choiceDetailsName);
 }
 
 uint32_t filesScanned(const ScanResults& r) { return r.progress.counters.filesScanned.load(); }
@@ -90,6 +98,29 @@ constexpr Counter kObjectsCounter{kDetectionsPanelView, objectsDetected, objects
 
 void openLink(HWND window, LinkKind kind) { OpenRedirectLink(contextOf(window), kind); }
 void openHelpLink(HWND window) { openLink(window, LinkKind::Help); }
+
+std::u16string helpText(const UiStrings& s) { return s.scanner.help; }
+std::u16string termsText(const UiStrings& s) { return s.scanner.licenseAgreement; }
+
+// The names of the controls that show the scan's state, as they draw it.
+ResultsPage shownResultsPage(const ProgramContext& context) {
+  const ScanResults& results = *context.results;
+  return resultsPageFor(context.strings, scanVerdict(results),
+                        results.progress.counters.detectionCount.load());
+}
+std::u16string infoName(const ProgramContext& context, const ControlRow&) {
+  return shownResultsPage(context).info;
+}
+std::u16string warningName(const ProgramContext& context, const ControlRow&) {
+  const ResultsPage page = shownResultsPage(context);
+  return page.warningCause.empty() ? page.warning : page.warning + u" " + page.warningCause;
+}
+std::u16string scanLineName(const ProgramContext& context, const ControlRow&) {
+  return context.results->progress.scannedItemText.get();
+}
+std::u16string barName(const ProgramContext& context, const ControlRow&) {
+  return indicatorText(context.results->progress.counters.progressPercent.load());
+}
 
 HWND createListFrame(ProgramContext& context, const ControlRow&) {
   ListViewSkin skin;
@@ -112,27 +143,35 @@ const std::array<ControlRow, kControlCount> kRows = {
         .drawing(PictureKey::IndicatorEmpty)
         .in(&F::indicator)
         .hidden()
-        .procedureOf(indicatorBarProc),
+        .procedureOf(indicatorBarProc)
+        .spoken(AccessRole::ProgressBar, barName),
     row(Control::CloseButton, L"CloseButton")
         .at(&R::closeButton)
-        .clicks([](HWND window) { SendMessageW(contextOf(window).mainWindow, WM_CLOSE, 0, 0); }, true),
+        .clicks([](HWND window) { SendMessageW(contextOf(window).mainWindow, WM_CLOSE, 0, 0); }, true)
+        .spoken(AccessRole::PushButton, closeButtonName),
     row(Control::MinimizeButton, L"MinimizeButton")
         .at(&R::minimizeButton)
-        .clicks([](HWND window) { ShowWindow(contextOf(window).mainWindow, SW_MINIMIZE); }, true),
+        .clicks([](HWND window) { ShowWindow(contextOf(window).mainWindow, SW_MINIMIZE); }, true)
+        .spoken(AccessRole::PushButton, minimizeButtonName),
     row(Control::HelpButton, L"HelpButton", paintHelpButton)
         .at(&R::helpButton, ControlSize::Picture)
         .drawing(PictureKey::HelpButton)
+        .titled(helpText)
         .clicks(openHelpLink, true)
-        .hand(),
+        .hand()
+        .spoken(AccessRole::PushButton),
     row(Control::HelpStatic, L"HelpStatic", paintHelpStatic)
         .at(&R::helpBox)
         .in(&F::help)
+        .titled(helpText)
         .clicks(openHelpLink, true)
         .hand()
-        .keyed(KeyKind::Press),
+        .keyed(KeyKind::Press)
+        .spoken(AccessRole::Link),
     row(Control::ScannedFileNameStatic, L"ScannedFileNameStatic", paintScanLine)
         .at(&R::scannedFileNameStatic)
-        .in(&F::scannedFileName),
+        .in(&F::scannedFileName)
+        .spoken(AccessRole::StaticText, scanLineName),
     row(Control::CustomListView, L"CustomListView").at(&R::resultsListView).createdBy(createListFrame),
     row(Control::CustomListViewClient, L"CustomListViewClient").createdBy(createListClient),
     row(Control::LinkStatic, L"LinkStatic", paintWebsiteLink)
@@ -141,7 +180,8 @@ const std::array<ControlRow, kControlCount> kRows = {
         .titled([](const UiStrings& s) { return s.scanner.websiteUrl; })
         .clicks([](HWND window) { openLink(window, LinkKind::Home); }, true)
         .hand()
-        .keyed(KeyKind::Press),
+        .keyed(KeyKind::Press)
+        .spoken(AccessRole::Link),
     row(Control::BottomLeftStatic, L"BottomLeftStatic", paintNoticeLine)
         .at(&R::copyrightBox)
         .in(&F::copyright)
@@ -162,14 +202,21 @@ const std::array<ControlRow, kControlCount> kRows = {
                   [](HWND window) { clickStart(contextOf(window)); }),
     row(Control::LicenseAgreementCheckBox, L"LicenseAgreementCheckBox", paintTermsBox)
         .at(&R::licenseAgreementCheckBox, ControlSize::CheckBox)
-        .clicks([](HWND window) { clickTermsBox(contextOf(window)); })
-        .keyed(KeyKind::Press),
+        .titled(termsText)
+        .clicks([](HWND box) {
+          clickTermsBox(contextOf(box));
+          announceStateChange(box);
+        })
+        .keyed(KeyKind::Press)
+        .spoken(AccessRole::CheckBox),
     row(Control::LicenseAgreementLink, L"LicenseAgreementLink", paintTermsLink)
         .at(&R::licenseAgreementLink)
         .in(&F::licenseAgreementLink)
+        .titled(termsText)
         .clicks([](HWND window) { openLink(window, LinkKind::License); })
         .hand()
-        .keyed(KeyKind::Press),
+        .keyed(KeyKind::Press)
+        .spoken(AccessRole::Link),
     // The results page.
     pictureButton(Control::NextButton1, L"NextButton1", &R::nextButton1, PictureKey::NextButton1,
                   &C::nextButton1Text, [](const UiStrings& s) { return s.scanner.next; },
@@ -182,19 +229,22 @@ const std::array<ControlRow, kControlCount> kRows = {
         .at(&R::infoBox)
         .drawing(PictureKey::InfoBox)
         .in(&F::info)
-        .captioned(&C::infoBoxText),
+        .captioned(&C::infoBoxText)
+        .spoken(AccessRole::StaticText, infoName),
     row(Control::SaveLogStatic, L"SaveLogStatic", paintSaveLogLink)
         .at(&R::saveLogButton)
         .in(&F::saveLog)
         .titled([](const UiStrings& s) { return s.scanner.saveLog; })
         .clicks(saveLogClicked, true)
         .hand()
-        .keyed(KeyKind::Press),
+        .keyed(KeyKind::Press)
+        .spoken(AccessRole::Link),
     row(Control::RedWarningPanel, L"RedWarningPanel", paintWarningPanel)
         .at(&R::warningImage)
         .drawing(PictureKey::Warning)
         .in(&F::warning)
-        .captioned(&C::warningText),
+        .captioned(&C::warningText)
+        .spoken(AccessRole::StaticText, warningName),
     // The exit page.
     pictureButton(Control::PreviousButton, L"PreviousButton", &R::previousButton,
                   PictureKey::PreviousButton, &C::previousButtonText,
@@ -253,6 +303,11 @@ LRESULT CALLBACK controlWindowProc(HWND window, UINT message, WPARAM wParam, LPA
     case WM_KILLFOCUS:
       if (row->keys != KeyKind::None) onControlFocus(window, message == WM_SETFOCUS);
       break;
+    case WM_GETOBJECT: {
+      LRESULT object = 0;
+      if (answerGetObject(window, wParam, lParam, describeControl, object)) return object;
+      break;
+    }
     case WM_LBUTTONUP:
     case WM_LBUTTONDOWN:
       if (row->click && (message == WM_LBUTTONUP) == (row->clickOn == ClickOn::ButtonUp)) {
@@ -291,12 +346,8 @@ HWND createControl(ProgramContext& context, const ControlRow& row) {
   WindowClassSettings classSettings{row.className, row.procedure ? row.procedure : controlWindowProc};
   classSettings.cursor = row.cursor == ControlCursor::Hand ? IDC_HAND : IDC_ARROW;
   registerWindowClass(classSettings);  // a failure shows as a failed creation
-  const std::u16string text =
-      row.counter ? row.counter->text(context.strings, row.counter->count(*context.results))
-      : row.text  ? row.text(context.strings)
-                  : std::u16string();
   const SkinRect place = controlPlace(context, row);
-  return CreateWindowExW(0, row.className, wide(text), WS_CHILD | (row.visible ? WS_VISIBLE : 0),
+  return CreateWindowExW(0, row.className, wide(controlName(context, row)), WS_CHILD | (row.visible ? WS_VISIBLE : 0),
                          place.x, place.y, place.width, place.height, context.mainWindow, nullptr,
                          GetModuleHandleW(nullptr), const_cast<ControlRow*>(&row));
 }

@@ -15,6 +15,7 @@
 #include "resources/skin_config.h"
 #include "resources/ui_strings.h"
 #include "ui/keyboard_order.h"
+#include "ui/accessibility.h"
 #include "ui/page_changes.h"
 
 namespace vorunda {
@@ -50,6 +51,8 @@ struct Counter {
 
 using ControlPaint = void (*)(HWND window, HDC dc, const ControlRow& row);
 using ControlClick = void (*)(HWND window);
+// A control's name for assistive programs, from the program's state.
+using ControlName = std::u16string (*)(const ProgramContext& context, const ControlRow& row);
 
 struct ControlRow {
   Control control;
@@ -73,6 +76,8 @@ struct ControlRow {
   const Counter* counter = nullptr;  // a counter panel's source
   WNDPROC procedure = nullptr;      // null: the rows' common window procedure
   HWND (*create)(ProgramContext& context, const ControlRow& row) = nullptr;  // null: createControl
+  AccessRole role = AccessRole::StaticText;  // what assistive programs call it
+  ControlName name = nullptr;  // null: the counter's text, else the row's text
 
   // Builders, so that a row reads as what sets it apart.
   constexpr ControlRow at(SkinRect SkinConfig::Rectangles::*where,
@@ -146,6 +151,12 @@ struct ControlRow {
     row.create = own;
     return row;
   }
+  constexpr ControlRow spoken(AccessRole as, ControlName named = nullptr) const {
+    ControlRow row = *this;
+    row.role = as;
+    if (named) row.name = named;
+    return row;
+  }
 };
 
 // The rows, one per control in the order of Control.
@@ -157,16 +168,28 @@ const ControlRow& controlRow(Control control);
 const ControlRow* rowOf(HWND window);
 
 // The window procedure of the rows: WM_PAINT to the row's paint inside a PaintScope, the
-// row's click message to its click (passed on to default processing when the row says so);
-// for a row that answers the keyboard, its key presses and focus changes to the keyboard
-// focus (ui/keyboard_focus.h), and an activating key to its click.
+// row's click message to its click (passed on to default processing when the row says so),
+// WM_GETOBJECT to the row's accessible description; for a row that answers the keyboard,
+// its key presses and focus changes to the keyboard focus (ui/keyboard_focus.h), and an
+// activating key to its click.
 LRESULT CALLBACK controlWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Registers the row's class (own device context, redrawn on resizing, no background
 // brush, the row's cursor) and creates its window as a child of the context's main window
-// at the row's place with its text, WS_VISIBLE unless hidden, the row as creation data. A
-// failed registration is ignored (the creation then fails); returns the window, or null.
+// at the row's place with its name as window text, WS_VISIBLE unless hidden, the row as
+// creation data. A failed registration is ignored (the creation then fails); returns the
+// window, or null.
 HWND createControl(ProgramContext& context, const ControlRow& row);
+
+// The control's name for assistive programs (see ControlRow::name).
+std::u16string controlName(const ProgramContext& context, const ControlRow& row);
+
+// What assistive programs learn of a control window made from a row: its row's role and
+// name, and whether it is checked (the ticked terms box, the chosen radio button); the
+// interactive roles are focusable. A window without a row is static text without a name.
+AccessFacts describeControl(HWND window);
+// The same for a window whose procedure keeps no row (the indicator bar's).
+AccessFacts describeControlRow(const ProgramContext& context, const ControlRow& row);
 
 // The control's rectangle in `context`'s skin after the row's size rule.
 SkinRect controlPlace(const ProgramContext& context, const ControlRow& row);

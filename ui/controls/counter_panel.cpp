@@ -1,7 +1,8 @@
 // The counter panels (TopLeftPanelStatic: files scanned, shown as processes;
 // TopMiddlePanelStatic: traces scanned; TopRightPanelStatic: objects detected): the panel
 // picture scaled onto the panel, then the formatted count in the caption box. The objects
-// panel's font group switches to ObjectsDetected once its count is above 0.
+// panel's font group switches to ObjectsDetected once its count is above 0. The drawn
+// count is kept as the panel's window text, its name, and a change is announced.
 #include "ui/control_kit.h"
 #include "ui/control_texts.h"
 #include "ui/controls.h"
@@ -23,7 +24,10 @@ void paintCounterPanel(HWND window, HDC dc, const ControlRow& row) {
                          ? skinFont(context.fonts, &SkinConfig::Fonts::objectsDetected)
                          : skinFont(context.fonts, row.font);
   FontGroup group(dc, font, fontSpec);
-  drawCaption(dc, counter.text(context.strings, count), skin.caption.*row.caption);
+  const std::u16string text = counter.text(context.strings, count);
+  drawCaption(dc, text, skin.caption.*row.caption);
+  // The count as drawn is the panel's name; a new one is announced.
+  keepSpokenText(window, text);
 }
 
 }  // namespace vorunda

@@ -175,6 +175,11 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_LBUTTONUP:
       onButtonUp(window, GET_X_LPARAM(lParam));
       return 0;
+    case WM_GETOBJECT: {
+      LRESULT object = 0;
+      if (answerGetObject(window, wParam, lParam, describeList, object)) return object;
+      break;
+    }
     case WM_CAPTURECHANGED:
       // The capture was taken away mid-drag (another window, a dialog): end the drag
       // where the divider is, or the client would never paint again.

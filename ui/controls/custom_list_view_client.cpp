@@ -344,6 +344,7 @@ void onPaint(HWND window) {
     if (draw) paintRows(window, paint.dc());
   }
   if (draw) updateScrollBars(window);
+  announceCurrentDetection(listOf(window));
 }
 
 void onScroll(HWND window, int bar, int32_t request) {
@@ -447,6 +448,11 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_LBUTTONUP:
       onButtonUp(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       return 0;
+    case WM_GETOBJECT: {
+      LRESULT object = 0;
+      if (answerGetObject(window, wParam, lParam, describeList, object)) return object;
+      break;
+    }
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -482,6 +488,27 @@ void setDetectionExpanded(ListViewShared& list, Detection& detection, bool expan
   detection.expanded = expanded;
   list.rows.markExpandedChanged();
   if (list.client) InvalidateRect(list.client, nullptr, TRUE);
+}
+
+const Detection* listCurrentDetection(const ListViewShared& list) {
+  if (!list.rows.size()) return nullptr;
+  return &list.rows.entry(std::min(list.current, list.rows.size() - 1));
+}
+
+AccessFacts describeList(HWND window) {
+  const ListViewShared& list = listOf(window);
+  AccessFacts facts;
+  facts.role = AccessRole::List;
+  facts.name = detectionSpokenName(list.skin.strings, listCurrentDetection(list));
+  facts.focusable = true;
+  return facts;
+}
+
+void announceCurrentDetection(ListViewShared& list) {
+  const Detection* current = listCurrentDetection(list);
+  if (current == list.spokenCurrent) return;
+  list.spokenCurrent = current;
+  announceNameChange(list.client);
 }
 
 HWND createCustomListViewClient(ListViewShared& list, HBRUSH background) {

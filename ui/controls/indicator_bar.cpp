@@ -80,6 +80,14 @@ LRESULT CALLBACK indicatorBarProc(HWND window, UINT message, WPARAM wParam, LPAR
     onPaint(window);
     return 0;
   }
+  LRESULT object = 0;
+  if (message == WM_GETOBJECT &&
+      answerGetObject(window, wParam, lParam,
+                      [](HWND bar) {
+                        return describeControlRow(contextOf(bar), controlRow(Control::IndicatorBar));
+                      },
+                      object))
+    return object;
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
