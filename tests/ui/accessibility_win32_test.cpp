@@ -348,7 +348,10 @@ TEST_P(AccessibilityWin32, StatesAndTheirChangesAreAnnounced) {
     EXPECT_EQ(checkedState(box), ticked);
     EXPECT_TRUE(announced(EVENT_OBJECT_STATECHANGE, box)) << "ticked: " << ticked;
   }
-  // The keyboard focus on the box: focused in its state, and announced.
+  // The keyboard focus on the box: focused in its state, and announced. The page starts
+  // with the focus on the box, its first control, so it first moves to the licence link.
+  SetFocus(windowOf(Control::LicenseAgreementLink));
+  pumpMessages(100);
   heard().clear();
   EXPECT_FALSE(readClient(box).state & STATE_SYSTEM_FOCUSED);
   EXPECT_TRUE(readClient(box).state & STATE_SYSTEM_FOCUSABLE);
