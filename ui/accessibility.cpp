@@ -170,6 +170,28 @@ bool comReady(HWND window) {
   return com->initialised();
 }
 
+// oleacc.dll's two calls that hand an object out, loaded from the system folder on the
+// first question: a program nobody asks (no screen reader running) does not load the
+// library, so its modules and start-up stay as they were.
+struct OleaccCalls {
+  decltype(&CreateStdAccessibleObject) createStandard = nullptr;
+  decltype(&LresultFromObject) resultFromObject = nullptr;
+};
+
+const OleaccCalls& oleacc() {
+  static const OleaccCalls calls = [] {
+    OleaccCalls loaded;
+    if (HMODULE module = LoadLibraryExW(L"oleacc.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+      loaded.createStandard = reinterpret_cast<decltype(&CreateStdAccessibleObject)>(
+          reinterpret_cast<void*>(GetProcAddress(module, "CreateStdAccessibleObject")));
+      loaded.resultFromObject = reinterpret_cast<decltype(&LresultFromObject)>(
+          reinterpret_cast<void*>(GetProcAddress(module, "LresultFromObject")));
+    }
+    return loaded;
+  }();
+  return calls;
+}
+
 void announce(DWORD event, HWND window) {
   if (window) NotifyWinEvent(event, window, OBJID_CLIENT, CHILDID_SELF);
 }
@@ -191,12 +213,14 @@ long standardRole(AccessRole role) {
 
 bool answerGetObject(HWND window, WPARAM wParam, LPARAM lParam, DescribeWindow describe,
                      LRESULT& result) {
-  if (LONG(lParam) != LONG(OBJID_CLIENT) || !describe || !comReady(window)) return false;
+  if (LONG(lParam) != LONG(OBJID_CLIENT) || !describe) return false;
+  const OleaccCalls& calls = oleacc();
+  if (!calls.createStandard || !calls.resultFromObject || !comReady(window)) return false;
   ComPtr<IAccessible> standard;
-  if (FAILED(CreateStdAccessibleObject(window, OBJID_CLIENT, IID_IAccessible, standard.out())))
+  if (FAILED(calls.createStandard(window, OBJID_CLIENT, IID_IAccessible, standard.out())))
     return false;
   ComPtr<IAccessible> object(new ControlAccessible(window, describe, std::move(standard)));
-  result = LresultFromObject(IID_IAccessible, wParam, object.get());
+  result = calls.resultFromObject(IID_IAccessible, wParam, object.get());
   return SUCCEEDED(HRESULT(result));
 }
 

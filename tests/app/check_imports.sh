@@ -4,7 +4,7 @@
 set -u
 objdump=$1
 exe=$2
-allowed='^(kernel32|user32|gdi32|msimg32|advapi32|shell32|ole32|oleaut32|comdlg32|comctl32|version|ws2_32|psapi|oleacc|msvcrt|mstask|uuid|shlwapi|ntdll|crypt32|bcrypt|secur32|rpcrt4|imm32|winmm|userenv)\.dll$'
+allowed='^(kernel32|user32|gdi32|msimg32|advapi32|shell32|ole32|oleaut32|comdlg32|comctl32|version|ws2_32|psapi|msvcrt|mstask|uuid|shlwapi|ntdll|crypt32|bcrypt|secur32|rpcrt4|imm32|winmm|userenv)\.dll$'
 names=$("$objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
 [ -n "$names" ] || { echo "no imports read from $exe"; exit 1; }
 bad=0
