@@ -30,29 +30,11 @@
 #include "ui/skin_fonts.h"
 #include "ui/skin_images.h"
 #include "ui/program_context.h"
+#include "window_test_context.h"
 #include "ui/window_pages.h"
 
 namespace vorunda {
 namespace {
-
-// The program context the tests' windows share, made once and kept, as WinMain's is.
-ProgramContext& context() {
-  static ProgramContext* made = new ProgramContext;
-  return *made;
-}
-
-void pumpMessages(DWORD milliseconds) {
-  const DWORD start = GetTickCount();
-  MSG message;
-  do {
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) continue;
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    Sleep(10);
-  } while (GetTickCount() - start < milliseconds);
-}
 
 void pauseForScreenshot() {
   wchar_t value[16] = {};
