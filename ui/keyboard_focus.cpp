@@ -21,12 +21,6 @@ static_assert(keys::kTab == VK_TAB && keys::kReturn == VK_RETURN && keys::kEscap
                   keys::kMinus == VK_OEM_MINUS,
               "the portable key codes are the Win32 ones");
 
-// The main window's properties: the marks show (any value), the control focused last.
-const wchar_t kMarksShown[] = L"Vorunda.FocusMarks";
-const wchar_t kLastFocus[] = L"Vorunda.LastFocus";
-
-HWND rootOf(HWND window) { return window ? GetAncestor(window, GA_ROOT) : nullptr; }
-
 // The control a window is, when it is one of the program's.
 std::optional<Control> controlOf(const ProgramContext& context, HWND window) {
   if (!window) return std::nullopt;
@@ -108,10 +102,9 @@ void focusControl(const ProgramContext& context, Control control) {
 }
 
 // From now on the marks show; the focused control's mark is drawn at once.
-void showMarks(const ProgramContext& context, HWND window) {
-  HWND main = rootOf(window);
-  if (!main || GetPropW(main, kMarksShown)) return;
-  SetPropW(main, kMarksShown, HANDLE(1));
+void showMarks(ProgramContext& context) {
+  if (context.focus.marksShown) return;
+  context.focus.marksShown = true;
   if (auto focused = controlOf(context, GetFocus())) {
     invalidateMark(context, *focused);
     InvalidateRect(context.controls[*focused], nullptr, FALSE);
@@ -139,7 +132,7 @@ KeyCommand onControlKey(HWND window, KeyKind kind, WPARAM virtualKey, LPARAM lPa
   const bool shift = GetKeyState(VK_SHIFT) < 0;
   const KeyCommand command = keyCommand(kind, context.state.pageState, uint32_t(virtualKey), shift);
   if (command == KeyCommand::None) return command;
-  showMarks(context, window);
+  showMarks(context);
   switch (command) {
     case KeyCommand::NextStop: moveFocus(context, window, false); return KeyCommand::None;
     case KeyCommand::PreviousStop: moveFocus(context, window, true); return KeyCommand::None;
@@ -153,16 +146,16 @@ KeyCommand onControlKey(HWND window, KeyKind kind, WPARAM virtualKey, LPARAM lPa
 }
 
 void onControlFocus(HWND window, bool gained) {
-  const ProgramContext& context = contextOf(window);
+  ProgramContext& context = contextOf(window);
   auto control = controlOf(context, window);
   if (!control) return;
-  if (gained) SetPropW(rootOf(window), kLastFocus, window);
+  if (gained) context.focus.last = window;
   invalidateMark(context, *control);
 }
 
 void onMainWindowFocus(HWND main) {
   const ProgramContext& context = contextOf(main);
-  auto last = controlOf(context, HWND(GetPropW(main, kLastFocus)));
+  auto last = controlOf(context, context.focus.last);
   if (last && isShownStop(context, *last)) {
     focusControl(context, *last);
     return;
@@ -170,18 +163,15 @@ void onMainWindowFocus(HWND main) {
   if (auto first = firstStop(context)) focusControl(context, *first);
 }
 
-void focusPageStart(const ProgramContext& context) {
+void focusPageStart(ProgramContext& context) {
   HWND main = context.mainWindow;
   auto first = firstStop(context);
   if (!main || !first) return;
-  SetPropW(main, kLastFocus, context.controls[*first]);
+  context.focus.last = context.controls[*first];
   if (GetActiveWindow() == main) focusControl(context, *first);
 }
 
-bool focusMarksShown(HWND window) {
-  HWND main = rootOf(window);
-  return main && GetPropW(main, kMarksShown) != nullptr;
-}
+bool focusMarksShown(HWND window) { return contextOf(window).focus.marksShown; }
 
 void drawFocusFrame(HWND window, HDC dc, const RECT& rect) {
   LOGBRUSH brush{BS_SOLID, COLORREF(contextOf(window).skin.font.help.color.value()), 0};
@@ -203,9 +193,6 @@ void paintFocusMark(HWND main, HDC dc) {
   drawFocusFrame(main, dc, markRect(context, *focused));
 }
 
-void forgetFocus(HWND main) {
-  RemovePropW(main, kMarksShown);
-  RemovePropW(main, kLastFocus);
-}
+void forgetFocus(HWND main) { contextOf(main).focus = {}; }
 
 }  // namespace vorunda

@@ -5,7 +5,7 @@
 //
 // The marks follow Windows' convention: hidden until the user first uses the keyboard in
 // the window, so a mouse user never sees one. Whether they show, and which control had the
-// focus last, are kept with the main window (window properties), not in the process.
+// focus last, are kept in the program context (`ProgramContext::focus`).
 #pragma once
 
 #include <windows.h>
@@ -33,7 +33,7 @@ void onMainWindowFocus(HWND mainWindow);
 
 // After a page change: the focus on the page's first control (at once when the window is
 // active, else when it next is).
-void focusPageStart(const ProgramContext& context);
+void focusPageStart(ProgramContext& context);
 
 // Whether the focus marks show in the window that `window` belongs to.
 bool focusMarksShown(HWND window);

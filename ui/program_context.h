@@ -58,6 +58,12 @@ struct ProgramContext {
   ControlWindows controls;
   HWND mainWindow = nullptr;  // null until start-up has created it
   ListViewShared list;        // what the results list's two windows share
+  // The keyboard focus: whether its marks show (from the first key pressed in the window)
+  // and the control focused last, focused again when the window is activated again.
+  struct KeyboardFocus {
+    bool marksShown = false;
+    HWND last = nullptr;
+  } focus;
   // COM on the window's thread for handing accessible objects to screen readers,
   // initialised when the first one is asked for.
   std::optional<ComScope> com;
